@@ -1,0 +1,3 @@
+#include "run/main_program.h"
+
+int main() { return main_program(); }

@@ -1,0 +1,82 @@
+#pragma once
+// What the specification reader takes from one model's paragraphs. The run
+// holds two instances, model 1 and model 2, for its whole length.
+#include <string>
+
+#include "util/matrix.h"
+
+// Names of variables and factors: 8-character, blank-padded texts.
+using NameList = Array1<std::string>;
+
+inline constexpr int kNotGiven = 100;              // fix code and option sentinel
+inline constexpr double kValueNotGiven = 100.0;    // val arrays
+inline constexpr double kUnspecifiedTarget = 9.0;  // target cells
+inline constexpr int kOptionNotGiven = 5;          // DATA and SPEAR
+inline constexpr int kDefaultToClock = -100;       // RSEED, NT
+inline constexpr int kBlockLengthNotGiven = -10;   // BLOCKLEN
+
+struct ModelSpecification {
+  // Option fields, set by the OPTIONS paragraph; 0 at program start. The
+  // comment gives the default applied at the first OPTIONS line.
+  int dtype = 0;          // DATA: 1 raw, 2 lagged correlations, 3 ordinal; default 5 (not given)
+  int fatype = 0;         // TYPE: 1 exploratory, 2 confirmatory
+  int mv = 0;             // MV
+  int nf = 0;             // NF
+  int nma = 0;            // NMA
+  int nar = 0;            // NAR
+  int nt = 0;             // NT; default -100
+  int nlag = 0;           // NLAG
+  int spear = 0;          // SPEAR: 1 yes, 2 no; default 5 (not given)
+  int nsubject = 0;       // NSUB
+  int rot_criterion = 0;  // ROT
+  int printtype = 0;      // PRINT; default 2
+  int shock = 0;          // SHOCK; default 0
+  int load_free = 0;      // LOADFREE; default 0
+  int rotstart = 0;       // ROTSTART
+  int rotate_type = 0;    // RTYPE: 1 orthogonal, 2 oblique
+  int inbina = 0;         // INBINA; default 0
+  int outbina = 0;        // OUTBINA; default 0
+  int MAXIT = 0;          // MAXIT; default 200
+  int NLCF = 0;           // NLCF; default 0
+  int NDECIMAL = 0;       // NDECIMAL; default 3
+  int psi_diagonal = 0;   // set by the reader after the paragraphs
+  int write_fit_record = 0;  // set by the driver
+  int PWEIGHT = 0;        // PWEIGHT = YES -> 1; default 0
+  int PFACTOR = 0;        // PFACTOR = YES -> 1 (first model only); default 0
+  double CSD = 0.0;       // CSD; default 1e-10
+  double rotate_parameter = 0.0;  // KAPPA; default 0.01
+  double MERRORBL = 0.0;  // MERRORBL; default 0.0
+  std::string rot_criterion_name = std::string(20, ' ');
+
+  // Names.
+  NameList mnames;    // (mv), from the first OPTIONS line
+  NameList fnames;    // (nf), likewise
+  NameList tfnames;   // (nf), kept by the details print
+  NameList Dmnames;   // (mv), names of variables to delete
+  IntVector Deleted_variables;  // (mv), 1 = delete variable k
+
+  // Targets; 9.0 marks an unspecified cell. AR and MA targets lag first.
+  Matrix mtarget;     // (mv, nf)
+  Matrix3 Atarget;    // (nar, nf, nf)
+  Matrix3 Btarget;    // (nma, nf, nf)
+  IntVector column_sign;  // (nf): row of the "+" cell of each TARGETL column, 0 none
+
+  Vector RegWeight;   // (nma + nar + 1), all 1.0 unless RWEIGHT
+  Vector LagWeight;   // (nlag + 1), all 1.0 unless LWEIGHT
+
+  // Parameter patterns. fix: 0 fixed, 1 free with the given start, 2 free
+  // with a default start, 100 not given, 1000 + k free parameter k after the
+  // numbering; equ: equality group, 0 none; val: value, 100.0 not given, the
+  // current value during a fit. An empty array is one that was never created.
+  IntMatrix loadfix, loadequ;   Matrix loadval;      // (mv, nf)
+  IntMatrix3 Afix, Aequ;        Matrix3 Aval;        // (nar, nf, nf), lag first
+  IntMatrix3 Bfix, Bequ;        Matrix3 Bval;        // (nma, nf, nf), lag first
+  IntMatrix psifix, psiequ;     Matrix psival;       // (nf, nf), symmetric
+  IntVector epsfix, epsequ;     Vector epsval;       // (mv)
+  IntVector rhofix, rhoequ;     Vector rhoval;       // (mv), SPEAR = YES only
+  IntVector xifix, xiequ;       Vector xival;        // (mv), SPEAR = YES only
+  IntVector dpsifix, dpsiequ;   Vector dpsival;      // (nf)
+  IntVector kpsifix, kpsiequ;   Vector kpsival;      // (nf(nf-1)/2), when psi_diagonal is 0
+  IntVector dthetafix, dthetaequ;  Vector dthetaval;  // (r nf), r = max(nar, nma)
+  IntVector kthetafix, kthetaequ;  Vector kthetaval;  // (n(n-1)/2), n = r nf
+};

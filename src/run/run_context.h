@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+
+#include "util/matrix.h"
+
+// Shared by both models for the whole run.
+struct RunContext {
+  int input_unit = 0;   // 2, the specification file, set by the reader
+  int report_unit = 0;  // 3, the report (gof), set by the reader
+  std::string title = std::string(256, ' ');  // TITLE text, upper case; blanks at start
+  // Rotated loadings of an observed-data fit (mv x nf) that the bootstrap
+  // fits are aligned to; empty while no fit has made it.
+  Matrix BootOrderMatrix;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// The option records that exist once per run, filled from the first
+// specification's OPTIONS lines. Each field is 0 at program start; the
+// comment gives the default applied at the first OPTIONS line.
+#include <array>
+
+struct IterationControl {
+  int ma_start_status = 0;  // -100 when the start MA fit missed its test
+  int ISTEPGS = 0;          // default 10
+  int ISTEPGN = 0;          // default 10
+  int NSTOPGS = 0;          // default 100
+  int NSTOPGN = 0;          // default 100
+  double RMINGS = 0.0;      // default 1e-4
+  double RMINGN = 0.0;      // default 1e-4; accepted, not used
+  double RTOL = 0.0;        // default 1e-4
+};
+
+struct BootstrapOptions {
+  int GENMAN = 0;     // default 2
+  int BOOTTYPE = 0;   // 2 parametric (PB), 1 moving block (MBB); default 2
+  int BLOCKLEN = 0;   // default -10: completed by the reader
+  int BNUMBER = 0;    // default 1000
+  int MBBOPT = 0;     // default 1
+  int KILLFILE = 0;   // default 1
+  int RSEED = 0;      // default -100: from the clock
+  int ISAMPLE = 0;    // default 1
+  int BOUTPUT = 0;    // default 1; accepted, not used
+  int CILEVEL = 0;    // default 90
+  int CITYPE = 0;     // 1 normal, 2 percentile, 3 bias-corrected, 4 density; default 3
+  int BOOTTEST = 0;   // 0 none, 1 fit, 2 nested models, 3 individual differences; default 0
+  int isample_copy = 0;
+  int bnumber_copy = 0;
+};
+
+struct SmoothingControl {
+  int sample_size = 0;       // per job
+  int statistic_count = 0;   // per job
+  int Ntarget = 0;           // per job: 1 normal, 2 gamma, 3 beta
+  int max_degree = 0;        // per job
+  int print_level = 0;       // per job
+  int start_mode = 0;        // default -10: zeros
+  std::array<int, 4> valpar_given{};  // 1 when VALPARk was given
+  int SIMPLEX = 0;           // default 1
+  int CITARGET = 0;          // default 1
+  int CIORDER = 0;           // default 5
+  int FTARGET = 0;           // default 1
+  int FORDER = 0;            // default 5
+  double VALPAR1 = 0.0, VALPAR2 = 0.0, VALPAR3 = 0.0, VALPAR4 = 0.0;
+};

@@ -1,0 +1,145 @@
+#include "util/record_file.h"
+
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+
+#include "util/fatal_stop.h"
+
+static_assert(std::endian::native == std::endian::little, "record framing assumes a little-endian machine");
+
+namespace {
+
+void append_bytes(std::vector<unsigned char>& out, const void* data, std::size_t n) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  out.insert(out.end(), p, p + n);
+}
+
+}  // namespace
+
+void RecordWriter::put_int(int value) {
+  const std::int32_t v = value;
+  append_bytes(payload, &v, sizeof v);
+}
+
+void RecordWriter::put_double(double value) { append_bytes(payload, &value, sizeof value); }
+
+void RecordWriter::put_ints(const int* values, int n) {
+  for (int i = 0; i < n; ++i) put_int(values[i]);
+}
+
+void RecordWriter::put_doubles(const double* values, int n) {
+  append_bytes(payload, values, sizeof(double) * static_cast<std::size_t>(n));
+}
+
+void RecordReader::take(void* out, std::size_t n) {
+  if (n > remaining()) size_mismatch();
+  std::memcpy(out, payload.data() + position, n);
+  position += n;
+}
+
+int RecordReader::get_int() {
+  std::int32_t v = 0;
+  take(&v, sizeof v);
+  return v;
+}
+
+double RecordReader::get_double() {
+  double v = 0.0;
+  take(&v, sizeof v);
+  return v;
+}
+
+void RecordReader::get_ints(int* values, int n) {
+  for (int i = 0; i < n; ++i) values[i] = get_int();
+}
+
+void RecordReader::get_doubles(double* values, int n) { take(values, sizeof(double) * static_cast<std::size_t>(n)); }
+
+void RecordReader::finish() const {
+  if (remaining() != 0) size_mismatch();
+}
+
+void RecordReader::size_mismatch() const {
+  std::cout << " ERROR: record " << record_number << " of file " << file << " holds " << payload.size()
+            << " bytes, which is not the size this record must have" << std::endl;
+  throw FatalStop{};
+}
+
+bool RecordFile::open(const std::string& path, std::ios::openmode mode) {
+  close();
+  stream.open(path, mode | std::ios::binary);
+  file_path = path;
+  record_count = 0;
+  return stream.is_open();
+}
+
+bool RecordFile::open_create_for_writing(const std::string& path) {
+  return open(path, std::ios::out | std::ios::trunc);
+}
+
+bool RecordFile::open_create_for_read_write(const std::string& path) {
+  return open(path, std::ios::in | std::ios::out | std::ios::trunc);
+}
+
+bool RecordFile::open_existing_for_reading(const std::string& path) {
+  if (!std::filesystem::is_regular_file(path)) return false;
+  return open(path, std::ios::in);
+}
+
+void RecordFile::write_record(const RecordWriter& record) {
+  assert(stream.is_open());
+  const std::uint32_t length = static_cast<std::uint32_t>(record.bytes().size());
+  stream.write(reinterpret_cast<const char*>(&length), sizeof length);
+  stream.write(reinterpret_cast<const char*>(record.bytes().data()), static_cast<std::streamsize>(length));
+  stream.write(reinterpret_cast<const char*>(&length), sizeof length);
+  stream.flush();
+}
+
+bool RecordFile::read_record(RecordReader& record) {
+  assert(stream.is_open());
+  std::uint32_t length = 0;
+  stream.read(reinterpret_cast<char*>(&length), sizeof length);
+  if (stream.gcount() == 0 && stream.eof()) {
+    stream.clear();
+    return false;
+  }
+  ++record_count;
+  if (stream.gcount() != sizeof length) damaged("is cut short");
+  std::vector<unsigned char> payload(length);
+  stream.read(reinterpret_cast<char*>(payload.data()), static_cast<std::streamsize>(length));
+  if (static_cast<std::uint32_t>(stream.gcount()) != length) damaged("is cut short");
+  std::uint32_t trailer = 0;
+  stream.read(reinterpret_cast<char*>(&trailer), sizeof trailer);
+  if (stream.gcount() != sizeof trailer) damaged("is cut short");
+  if (trailer != length) damaged("has a damaged length field");
+  record = RecordReader(std::move(payload), file_path, record_count);
+  return true;
+}
+
+void RecordFile::damaged(const char* what) const {
+  std::cout << " ERROR: record " << record_count << " of file " << file_path << " " << what << std::endl;
+  throw FatalStop{};
+}
+
+void RecordFile::rewind() {
+  assert(stream.is_open());
+  stream.clear();
+  stream.seekg(0);
+  stream.seekp(0);
+  record_count = 0;
+}
+
+void RecordFile::close() {
+  if (stream.is_open()) stream.close();
+  stream.clear();
+}
+
+void RecordFile::close_and_delete() {
+  if (!stream.is_open()) return;
+  close();
+  std::error_code ignored;
+  std::filesystem::remove(file_path, ignored);
+}

@@ -1,0 +1,92 @@
+#include "util/text_file.h"
+
+#include <filesystem>
+#include <iostream>
+#include <streambuf>
+
+#include "util/fatal_stop.h"
+
+bool read_text_record(std::istream& in, std::string& record) {
+  std::string line;
+  if (!std::getline(in, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (char& c : line)
+    if (c == '\t') c = ' ';
+  record = pad_to(line, kRecordLength);
+  return true;
+}
+
+std::string trim_trailing_blanks(const std::string& name) {
+  const std::size_t last = name.find_last_not_of(' ');
+  return last == std::string::npos ? std::string() : name.substr(0, last + 1);
+}
+
+std::string pad_to(const std::string& text, std::size_t n) {
+  std::string out = text.substr(0, n);
+  out.resize(n, ' ');
+  return out;
+}
+
+std::string resolve_file_name(const std::string& name, int unit, std::istream& console_in,
+                              std::ostream& console_out) {
+  std::string path = trim_trailing_blanks(name);
+  while (path.empty()) {
+    console_out << "Please enter file name" << '\n' << " UNIT " << unit << ":" << std::flush;
+    std::string answer;
+    if (!read_text_record(console_in, answer)) {
+      console_out << '\n' << " ERROR: end of input while reading a file name" << std::endl;
+      throw FatalStop{};
+    }
+    path = trim_trailing_blanks(answer);
+  }
+  return path;
+}
+
+bool TextFile::open_existing_for_reading(const std::string& path) {
+  close();
+  file_path = path;
+  if (!std::filesystem::is_regular_file(path)) return false;
+  stream.open(path, std::ios::in);
+  return stream.is_open();
+}
+
+bool TextFile::open_replace_for_writing(const std::string& path) {
+  close();
+  file_path = path;
+  stream.open(path, std::ios::out | std::ios::trunc);
+  return stream.is_open();
+}
+
+void TextFile::rewind() {
+  stream.clear();
+  stream.seekg(0);
+  stream.seekp(0);
+}
+
+void TextFile::close() {
+  if (stream.is_open()) stream.close();
+  stream.clear();
+}
+
+void TextFile::close_and_delete() {
+  if (!stream.is_open()) return;
+  close();
+  std::error_code ignored;
+  std::filesystem::remove(file_path, ignored);
+}
+
+namespace {
+
+class NullBuffer : public std::streambuf {
+ protected:
+  int overflow(int c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+}  // namespace
+
+std::ostream& null_stream() {
+  static NullBuffer buffer;
+  static std::ostream sink(&buffer);
+  return sink;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Text records and text files of the run.
+//
+// A text record is one line of at most 256 characters: a longer line is cut
+// there, a trailing carriage return is dropped and a tab counts as a blank,
+// so files written on other systems read the same. Records are returned
+// padded with blanks to 256 characters, so column tests read like the
+// layouts that define them.
+#include <fstream>
+#include <iosfwd>
+#include <ostream>
+#include <string>
+
+inline constexpr int kRecordLength = 256;
+
+// Reads the next line as a record; false at end of file.
+bool read_text_record(std::istream& in, std::string& record);
+
+// The name with its trailing blanks removed, as a file is opened.
+std::string trim_trailing_blanks(const std::string& name);
+
+// Blank-pads (or cuts) a text to exactly n characters.
+std::string pad_to(const std::string& text, std::size_t n);
+
+// Asks on the console for a name while the given one is empty:
+// "Please enter file name", then " UNIT " with the unit number and a colon,
+// the answer typed on that line. End of console input is an input error and
+// stops the run.
+std::string resolve_file_name(const std::string& name, int unit, std::istream& console_in,
+                              std::ostream& console_out);
+
+// A text file opened on a unit. Opening never throws: open_* return false
+// when the file cannot be opened and the caller writes its own message.
+class TextFile {
+ public:
+  TextFile() = default;
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  bool open_existing_for_reading(const std::string& path);
+  bool open_replace_for_writing(const std::string& path);  // created, or written from its start
+  bool is_open() const { return stream.is_open(); }
+  const std::string& path() const { return file_path; }
+
+  std::fstream& io() { return stream; }
+  void rewind();
+  void close();
+  void close_and_delete();
+
+ private:
+  std::fstream stream;
+  std::string file_path;
+};
+
+// A stream that discards everything: the sink handed to routines that are to
+// print nothing. It never creates a file.
+std::ostream& null_stream();
