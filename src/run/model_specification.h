@@ -40,6 +40,7 @@ struct ModelSpecification {
   int NLCF = 0;           // NLCF; default 0
   int NDECIMAL = 0;       // NDECIMAL; default 3
   int psi_diagonal = 0;   // set by the reader after the paragraphs
+  int options_seen = 0;   // 1 once the model's first OPTIONS line is taken
   int write_fit_record = 0;  // set by the driver
   int PWEIGHT = 0;        // PWEIGHT = YES -> 1; default 0
   int PFACTOR = 0;        // PFACTOR = YES -> 1 (first model only); default 0
