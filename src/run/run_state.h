@@ -2,22 +2,35 @@
 // The run-wide records: owned by main_program for the whole run and lent by
 // reference to the phases. Model-bound work state (the analysis and the
 // estimation engine of each model) lives in per-model objects, not here.
+#include <functional>
 #include <iostream>
 
+#include "run/clock.h"
 #include "run/model_specification.h"
 #include "run/run_context.h"
 #include "run/run_options.h"
+#include "run/side_files.h"
 #include "util/random.h"
 
 struct RunState {
+  RunState() = default;
+  RunState(const RunState&) = delete;
+  RunState& operator=(const RunState&) = delete;
+
   // Console, and the open text units: 2 the specification file, 3 the report
-  // (gof), 106 the output file. The driver points them at its files; tests
-  // point them at string streams.
+  // (gof), 106 the output file. The main program and the driver point them at
+  // their files; tests point them at string streams.
   std::istream* console_in = &std::cin;
   std::ostream* console_out = &std::cout;
   std::istream* input = nullptr;
   std::ostream* report = nullptr;
   std::ostream* output = nullptr;
+
+  RunFileNames files;
+  RunUnits units;  // the files behind the units; see side_files.h for access by unit number
+
+  // The time of day in hundredths of a second; tests set their own.
+  std::function<int()> read_clock = time_of_day_hundredths;
 
   ModelSpecification model1;
   ModelSpecification model2;
