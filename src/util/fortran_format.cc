@@ -1,0 +1,450 @@
+#include "util/fortran_format.h"
+
+#include <cassert>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <system_error>
+
+namespace {
+
+std::string stars(int w) { return std::string(static_cast<std::size_t>(w), '*'); }
+
+// Right-aligns a text in w characters, or asterisks when it does not fit.
+std::string right_align(const std::string& text, int w) {
+  const auto width = static_cast<std::size_t>(w);
+  if (text.size() > width) return stars(w);
+  return std::string(width - text.size(), ' ') + text;
+}
+
+// NaN, Inf and -Inf as gfortran writes them: "Infinity" when the field has
+// room for the whole word, asterisks when it has no room even for "Inf".
+std::string format_non_finite(double x, int w) {
+  if (std::isnan(x)) return right_align("NaN", w);
+  const std::string sign = x < 0 ? "-" : "";
+  const int room = w - static_cast<int>(sign.size());
+  if (room >= 8) return right_align(sign + "Infinity", w);
+  return right_align(sign + "Inf", w);
+}
+
+// The d significant digits of |x| (x finite, nonzero) correctly rounded from
+// the binary value, ties to even, and the decimal exponent of the form
+// 0.ddd x 10^exponent. Zero gives d zeros and exponent 0.
+struct Significand {
+  std::string digits;
+  int exponent = 0;
+};
+
+Significand significant_digits(double x, int d) {
+  assert(d >= 1);
+  Significand s;
+  if (x == 0.0) {
+    s.digits.assign(static_cast<std::size_t>(d), '0');
+    return s;
+  }
+  // %.*e rounds exactly from the binary value (glibc), the way gfortran does.
+  char buffer[64];
+  const int n = std::snprintf(buffer, sizeof buffer, "%.*e", d - 1, std::fabs(x));
+  assert(n > 0 && n < static_cast<int>(sizeof buffer));
+  const std::string text(buffer, static_cast<std::size_t>(n));
+  const std::size_t e_pos = text.find('e');
+  s.digits = text.substr(0, 1) + (d > 1 ? text.substr(2, e_pos - 2) : std::string());
+  s.exponent = std::atoi(text.c_str() + e_pos + 1) + 1;
+  return s;
+}
+
+// "E+dd", "E+ddd" when the exponent needs three digits (kept with its E so
+// that other programs read it back), or "E+" and e digits for Ee; empty when
+// the exponent does not fit in e digits.
+std::string exponent_field(int exponent, int e) {
+  const int magnitude = std::abs(exponent);
+  int digits = e;
+  if (e == 0) digits = magnitude > 99 ? 3 : 2;
+  std::string number = std::to_string(magnitude);
+  if (static_cast<int>(number.size()) > digits) return std::string();
+  number.insert(0, static_cast<std::size_t>(digits) - number.size(), '0');
+  return std::string("E") + (exponent < 0 ? '-' : '+') + number;
+}
+
+// Drops the optional zero before the decimal point ("0.5" -> ".5") when the
+// text is one character too wide for its field.
+std::string fit_leading_zero(std::string text, int w) {
+  if (static_cast<int>(text.size()) > w) {
+    const std::size_t zero = (text[0] == '-') ? 1 : 0;
+    if (text.size() > zero + 1 && text[zero] == '0' && text[zero + 1] == '.') text.erase(zero, 1);
+  }
+  return right_align(text, w);
+}
+
+}  // namespace
+
+std::string format_I(long long value, int w, int m) {
+  assert(w >= 1);
+  if (m == 0 && value == 0) return std::string(static_cast<std::size_t>(w), ' ');
+  const unsigned long long magnitude =
+      value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  std::string digits = std::to_string(magnitude);
+  if (m > 0 && static_cast<int>(digits.size()) < m) digits.insert(0, static_cast<std::size_t>(m) - digits.size(), '0');
+  return right_align((value < 0 ? "-" : "") + digits, w);
+}
+
+std::string format_F(double x, int w, int d) {
+  assert(w >= 1 && d >= 0);
+  if (!std::isfinite(x)) return format_non_finite(x, w);
+  // %#.*f rounds exactly from the binary value, ties to even, and keeps the
+  // decimal point when d = 0; its length is bounded by the double range.
+  char buffer[400];
+  const int n = std::snprintf(buffer, sizeof buffer, "%#.*f", d, x);
+  if (n < 0 || n >= static_cast<int>(sizeof buffer)) return stars(w);
+  std::string text(buffer, static_cast<std::size_t>(n));
+  if (d == 0) return right_align(text, w);  // "0." keeps its zero: a lone "." is no number
+  return fit_leading_zero(text, w);
+}
+
+std::string format_E(double x, int w, int d, int e) {
+  assert(w >= 1 && d >= 1 && e >= 0);
+  if (!std::isfinite(x)) return format_non_finite(x, w);
+  const Significand s = significant_digits(x, d);
+  const std::string exponent = exponent_field(x == 0.0 ? 0 : s.exponent, e);
+  if (exponent.empty()) return stars(w);
+  const std::string sign = std::signbit(x) ? "-" : "";
+  return fit_leading_zero(sign + "0." + s.digits + exponent, w);
+}
+
+std::string format_ES(double x, int w, int d, int e) {
+  assert(w >= 1 && d >= 0 && e >= 0);
+  if (!std::isfinite(x)) return format_non_finite(x, w);
+  const Significand s = significant_digits(x, d + 1);
+  const std::string exponent = exponent_field(x == 0.0 ? 0 : s.exponent - 1, e);
+  if (exponent.empty()) return stars(w);
+  const std::string sign = std::signbit(x) ? "-" : "";
+  return right_align(sign + s.digits.substr(0, 1) + "." + s.digits.substr(1) + exponent, w);
+}
+
+std::string format_G(double x, int w, int d, int e) {
+  assert(w >= 1 && d >= 1 && e >= 0);
+  if (!std::isfinite(x)) return format_non_finite(x, w);
+  const int n = e == 0 ? 4 : e + 2;
+  // The F form is chosen on the value rounded to d significant digits, so
+  // 0.099999 in G12.4 prints as 0.1000 and 9999.5 goes to the E form.
+  int decimals = -1;
+  if (x == 0.0) {
+    decimals = d - 1;
+  } else {
+    const int s = significant_digits(x, d).exponent;
+    if (s >= 0 && s <= d) decimals = d - s;
+  }
+  if (decimals < 0) return format_E(x, w, d, e);
+  if (w - n < 1) return stars(w);
+  const std::string fixed = format_F(x, w - n, decimals);
+  if (fixed.find('*') != std::string::npos) return stars(w);
+  return fixed + std::string(static_cast<std::size_t>(n), ' ');
+}
+
+std::string format_A(std::string_view text, int w) {
+  assert(w >= 0);
+  const auto width = static_cast<std::size_t>(w);
+  if (text.size() >= width) return std::string(text.substr(0, width));
+  return std::string(width - text.size(), ' ') + std::string(text);
+}
+
+// ---------------------------------------------------------------------------
+// Format strings
+
+namespace {
+
+enum class NodeKind { data, literal, skip, tab, slash, group };
+
+// One element of a parsed format. Data descriptors carry their letter(s)
+// and w, d, e (or m for I); a group carries its children.
+struct FormatNode {
+  NodeKind kind = NodeKind::data;
+  int repeat = 1;
+  std::string descriptor;  // "I", "F", "E", "ES", "G", "A"
+  int w = -1;              // -1: not given (A takes the text's own width)
+  int d = -1;              // d, or m for I (-1: not given)
+  int e = 0;
+  std::string text;        // the literal
+  std::vector<FormatNode> children;
+};
+
+class FormatParser {
+ public:
+  explicit FormatParser(std::string_view format) : source(format) {}
+
+  std::vector<FormatNode> parse() {
+    skip_blanks();
+    std::vector<FormatNode> nodes;
+    if (peek() == '(') {
+      ++position;
+      nodes = parse_list(')');
+      skip_blanks();
+      assert(position == source.size() && "text after the closing parenthesis of a format");
+    } else {
+      nodes = parse_list('\0');
+    }
+    return nodes;
+  }
+
+ private:
+  char peek() const { return position < source.size() ? source[position] : '\0'; }
+  char upper_peek() const {
+    const char c = peek();
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  void skip_blanks() {
+    while (position < source.size() && source[position] == ' ') ++position;
+  }
+  bool at_digit() const { return peek() >= '0' && peek() <= '9'; }
+
+  int parse_number() {
+    assert(at_digit() && "a number is missing in a format");
+    int value = 0;
+    while (at_digit()) {
+      value = value * 10 + (peek() - '0');
+      ++position;
+    }
+    return value;
+  }
+  int parse_optional_number(int absent) {
+    skip_blanks();
+    return at_digit() ? parse_number() : absent;
+  }
+
+  // Elements up to the closing character; commas between them are optional.
+  std::vector<FormatNode> parse_list(char closing) {
+    std::vector<FormatNode> nodes;
+    for (;;) {
+      skip_blanks();
+      if (peek() == ',') {
+        ++position;
+        continue;
+      }
+      if (peek() == closing) {
+        if (closing != '\0') ++position;
+        return nodes;
+      }
+      assert(peek() != '\0' && "a format ends inside a group");
+      nodes.push_back(parse_element());
+    }
+  }
+
+  FormatNode parse_element() {
+    FormatNode node;
+    const bool counted = at_digit();
+    const int count = counted ? parse_number() : 1;
+    skip_blanks();
+    const char c = upper_peek();
+    if (c == '\'' || c == '"') {
+      assert(!counted && "a repeat count before a literal");
+      node.kind = NodeKind::literal;
+      node.text = parse_literal(c);
+      return node;
+    }
+    ++position;
+    node.repeat = count;
+    switch (c) {
+      case '(':
+        node.kind = NodeKind::group;
+        node.children = parse_list(')');
+        return node;
+      case '/':
+        node.kind = NodeKind::slash;
+        return node;
+      case 'X':
+        assert(counted && "X needs its count");
+        node.kind = NodeKind::skip;
+        node.repeat = 1;
+        node.w = count;
+        return node;
+      case 'T':
+        assert(!counted && "a repeat count before T");
+        node.kind = NodeKind::tab;
+        node.w = parse_optional_number(-1);
+        assert(node.w >= 1 && "T needs its column");
+        return node;
+      default:
+        return parse_data_descriptor(node, c);
+    }
+  }
+
+  FormatNode& parse_data_descriptor(FormatNode& node, char c) {
+    node.kind = NodeKind::data;
+    node.descriptor = std::string(1, c);
+    if (c == 'E' && upper_peek() == 'S') {
+      ++position;
+      node.descriptor = "ES";
+    }
+    assert((c == 'I' || c == 'F' || c == 'E' || c == 'G' || c == 'A') && "unknown edit descriptor in a format");
+    node.w = parse_optional_number(-1);
+    assert((c == 'A' || node.w >= 1) && "a field width is missing in a format");
+    skip_blanks();
+    if (peek() == '.') {
+      ++position;
+      node.d = parse_optional_number(-1);
+      assert(node.d >= 0 && "a digit count is missing in a format");
+      skip_blanks();
+      if (upper_peek() == 'E' && node.descriptor != "I" && node.descriptor != "A") {
+        ++position;
+        node.e = parse_optional_number(-1);
+        assert(node.e >= 1 && "an exponent width is missing in a format");
+      }
+    }
+    assert((c == 'I' || c == 'A' || node.d >= 0) && "a digit count is missing in a format");
+    return node;
+  }
+
+  // A quoted text; the quote doubled stands for itself.
+  std::string parse_literal(char quote) {
+    ++position;
+    std::string text;
+    for (;;) {
+      assert(position < source.size() && "an unterminated literal in a format");
+      const char c = source[position++];
+      if (c == quote) {
+        if (peek() != quote) return text;
+        ++position;
+      }
+      text.push_back(c);
+    }
+  }
+
+  std::string_view source;
+  std::size_t position = 0;
+};
+
+// Carries out a parsed format over the items, record by record.
+class FormatWriter {
+ public:
+  explicit FormatWriter(const std::vector<FormatItem>& items) : items(items) {}
+
+  std::vector<std::string> run(const std::vector<FormatNode>& nodes) {
+    // Reversion restarts at the last top-level group, or at the start.
+    std::size_t restart = 0;
+    for (std::size_t k = 0; k < nodes.size(); ++k)
+      if (nodes[k].kind == NodeKind::group) restart = k;
+    std::size_t from = 0;
+    for (;;) {
+      [[maybe_unused]] const std::size_t before = next_item;
+      if (!run_list(nodes, from)) break;
+      if (next_item == items.size()) break;
+      assert(next_item > before && "items remain but the format edits none");
+      end_record();
+      from = restart;
+    }
+    records.push_back(record);
+    return records;
+  }
+
+ private:
+  // false when the items ran out at a data descriptor: the write ends there.
+  bool run_list(const std::vector<FormatNode>& nodes, std::size_t from) {
+    for (std::size_t k = from; k < nodes.size(); ++k)
+      for (int r = 0; r < nodes[k].repeat; ++r)
+        if (!run_node(nodes[k])) return false;
+    return true;
+  }
+
+  bool run_node(const FormatNode& node) {
+    switch (node.kind) {
+      case NodeKind::group:
+        return run_list(node.children, 0);
+      case NodeKind::literal:
+        put(node.text);
+        return true;
+      case NodeKind::skip:
+        column += static_cast<std::size_t>(node.w);
+        return true;
+      case NodeKind::tab:
+        column = static_cast<std::size_t>(node.w - 1);
+        return true;
+      case NodeKind::slash:
+        end_record();
+        return true;
+      case NodeKind::data:
+        if (next_item == items.size()) return false;
+        put(edit(node, items[next_item++]));
+        return true;
+    }
+    return true;
+  }
+
+  static std::string edit(const FormatNode& node, const FormatItem& item) {
+    const std::string& what = node.descriptor;
+    if (const auto* text = std::get_if<std::string>(&item)) {
+      assert((what == "A" || what == "G") && "a text item under a numeric edit descriptor");
+      return node.w < 0 ? *text : format_A(*text, node.w);
+    }
+    assert(what != "A" && "a number under an A edit descriptor");
+    if (const auto* integer = std::get_if<int>(&item)) {
+      if (what == "I" || what == "G") return format_I(*integer, node.w, what == "I" ? node.d : -1);
+      return edit_real(node, static_cast<double>(*integer));
+    }
+    assert(what != "I" && "a real item under an I edit descriptor");
+    return edit_real(node, std::get<double>(item));
+  }
+
+  static std::string edit_real(const FormatNode& node, double x) {
+    if (node.descriptor == "F") return format_F(x, node.w, node.d);
+    if (node.descriptor == "E") return format_E(x, node.w, node.d, node.e);
+    if (node.descriptor == "ES") return format_ES(x, node.w, node.d, node.e);
+    return format_G(x, node.w, node.d, node.e);
+  }
+
+  // Writes at the current column, over what a T moved back over; a gap left
+  // by X or T is blank only once something is written after it.
+  void put(const std::string& text) {
+    if (record.size() < column + text.size()) record.resize(column + text.size(), ' ');
+    record.replace(column, text.size(), text);
+    column += text.size();
+  }
+
+  void end_record() {
+    records.push_back(record);
+    record.clear();
+    column = 0;
+  }
+
+  const std::vector<FormatItem>& items;
+  std::size_t next_item = 0;
+  std::string record;
+  std::size_t column = 0;
+  std::vector<std::string> records;
+};
+
+}  // namespace
+
+std::vector<std::string> format_records(std::string_view format, const std::vector<FormatItem>& items) {
+  const std::vector<FormatNode> nodes = FormatParser(format).parse();
+  return FormatWriter(items).run(nodes);
+}
+
+void write_formatted(std::ostream& out, std::string_view format, const std::vector<FormatItem>& items) {
+  for (const std::string& record : format_records(format, items)) out << record << '\n';
+}
+
+// ---------------------------------------------------------------------------
+// Free format
+
+std::string free_format_number(double x) {
+  if (std::isnan(x)) return "NaN";
+  if (std::isinf(x)) return x < 0 ? "-Inf" : "Inf";
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
+  assert(result.ec == std::errc());
+  return std::string(buffer, result.ptr);
+}
+
+void write_free(std::ostream& out, const std::vector<FormatItem>& items) {
+  std::string line;
+  for (const FormatItem& item : items) {
+    line += ' ';
+    if (const auto* integer = std::get_if<int>(&item)) line += std::to_string(*integer);
+    else if (const auto* real = std::get_if<double>(&item)) line += free_format_number(*real);
+    else line += std::get<std::string>(item);
+  }
+  if (line.empty()) line = " ";
+  out << line << '\n';
+}

@@ -1,0 +1,132 @@
+! Generator of the expected field texts in tests/util/fortran_format_test.cc.
+! Run:  gfortran -o cases fortran_format_cases.f90 && ./cases
+! Each line printed is one C++ table row {descriptor, value, "[field]"}.
+! Only two-digit exponents appear here: gfortran drops the E of a 3-digit
+! exponent, which this project deliberately does not (tested on its own).
+program fortran_format_cases
+  implicit none
+  real(8) :: zero, inf, nan
+  zero = 0d0
+  inf = 1d0 / zero
+  nan = zero / zero
+
+  ! F: rounding ties (exact binary halves go to even), leading zero, signs
+  call r('F5.2', '0.125', 0.125d0)
+  call r('F5.2', '0.375', 0.375d0)
+  call r('F5.2', '0.135', 0.135d0)
+  call r('F3.0', '2.5', 2.5d0)
+  call r('F3.0', '3.5', 3.5d0)
+  call r('F6.3', '9.9995', 9.9995d0)
+  call r('F6.3', '9.99951', 9.99951d0)
+  call r('F6.3', '99.9995', 99.9995d0)
+  call r('F6.3', '999.9995', 999.9995d0)
+  call r('F5.3', '0.5', 0.5d0)
+  call r('F4.3', '0.5', 0.5d0)
+  call r('F3.3', '0.5', 0.5d0)
+  call r('F5.3', '-0.5', -0.5d0)
+  call r('F6.3', '-0.5', -0.5d0)
+  call r('F4.3', '-0.5', -0.5d0)
+  call r('F5.2', '-0.0', -0.0d0)
+  call r('F5.2', '-0.001', -0.001d0)
+  call r('F4.2', '-0.001', -0.001d0)
+  call r('F5.2', '0.0', 0.0d0)
+  call r('F3.0', '0.4', 0.4d0)
+  call r('F2.0', '0.4', 0.4d0)
+  call r('F1.0', '0.4', 0.4d0)
+  call r('F3.0', '-0.4', -0.4d0)
+  call r('F2.0', '-0.4', -0.4d0)
+  call r('F10.3', '-1234.5678', -1234.5678d0)
+  call r('F10.4', '123456.7', 123456.7d0)
+  call r('F10.3', '1.0e20', 1.0d20)
+  call r('F10.3', '1.0e-20', 1.0d-20)
+  call r('F8.2', '-999.995', -999.995d0)
+  call r('F8.2', '-9999.995', -9999.995d0)
+  call r('F12.10', '0.1', 0.1d0)
+  call r('F25.20', '0.1', 0.1d0)
+  ! E: d significant digits after "0.", exponent carry, narrow fields
+  call r('E12.4', '1.5', 1.5d0)
+  call r('E12.4', '-1.5', -1.5d0)
+  call r('E10.4', '-1.5', -1.5d0)
+  call r('E11.4', '-1.5', -1.5d0)
+  call r('E9.4', '1.5', 1.5d0)
+  call r('E8.4', '1.5', 1.5d0)
+  call r('E12.4', '0.0', 0.0d0)
+  call r('E12.4', '-0.0', -0.0d0)
+  call r('E12.4', '0.12345', 0.12345d0)
+  call r('E12.4', '0.12355', 0.12355d0)
+  call r('E10.2', '0.125', 0.125d0)
+  call r('E12.4', '9.99996', 9.99996d0)
+  call r('E12.4', '9.99994', 9.99994d0)
+  call r('E12.4', '1.0e-99', 1.0d-99)
+  call r('E12.4', '9.99996e98', 9.99996d98)
+  call r('E12.4', '123456789.0', 123456789.0d0)
+  call r('E20.10', '3.14159265358979', 3.14159265358979d0)
+  call r('E15.6', '-2.5e-7', -2.5d-7)
+  call r('E12.4E3', '1.5', 1.5d0)
+  call r('E12.4E1', '1.5e8', 1.5d8)
+  call r('E12.4E1', '1.5e12', 1.5d12)
+  call r('E13.4E3', '-1.5e-200', -1.5d-200)
+  ! ES: one digit before the point
+  call r('ES12.4', '1.5', 1.5d0)
+  call r('ES12.4', '-0.000123456', -0.000123456d0)
+  call r('ES12.4', '0.0', 0.0d0)
+  call r('ES12.4', '-0.0', -0.0d0)
+  call r('ES10.3', '9.9996', 9.9996d0)
+  call r('ES9.3', '-9.9996', -9.9996d0)
+  call r('ES12.4E3', '1.5e-200', 1.5d-200)
+  call r('ES10.2E1', '2.5e5', 2.5d5)
+  call r('ES10.2E1', '2.5e15', 2.5d15)
+  ! G: F form when the value rounded to d digits has exponent 0..d
+  call r('G12.4', '0.1', 0.1d0)
+  call r('G12.4', '0.09999', 0.09999d0)
+  call r('G12.4', '0.099999', 0.099999d0)
+  call r('G12.4', '0.09999499', 0.09999499d0)
+  call r('G12.4', '1.0', 1.0d0)
+  call r('G12.4', '-1.5', -1.5d0)
+  call r('G12.4', '9.9995', 9.9995d0)
+  call r('G12.4', '9.99951', 9.99951d0)
+  call r('G12.4', '999.95', 999.95d0)
+  call r('G12.4', '1234.5', 1234.5d0)
+  call r('G12.4', '1235.5', 1235.5d0)
+  call r('G12.4', '9999.4', 9999.4d0)
+  call r('G12.4', '9999.5', 9999.5d0)
+  call r('G12.4', '10000.0', 10000.0d0)
+  call r('G12.4', '0.0', 0.0d0)
+  call r('G12.4', '-0.0', -0.0d0)
+  call r('G12.4', '1.0e-30', 1.0d-30)
+  call r('G12.4', '-3.0e30', -3.0d30)
+  call r('G12.4E3', '1.5', 1.5d0)
+  call r('G12.4E3', '1.5e5', 1.5d5)
+  call r('G10.3', '0.5', 0.5d0)
+  call r('G8.4', '1.5', 1.5d0)
+  call r('G9.4', '1.5', 1.5d0)
+  call r('G9.4', '-1.5', -1.5d0)
+  call r('G7.4', '15000.0', 15000.0d0)
+  call r('G15.6', '123456.4', 123456.4d0)
+  call r('G15.6', '123456.6', 123456.6d0)
+  ! Non-finite values
+  call r('F2.1', 'kInf', inf)
+  call r('F3.1', 'kInf', inf)
+  call r('F7.1', 'kInf', inf)
+  call r('F8.1', 'kInf', inf)
+  call r('F10.1', 'kInf', inf)
+  call r('F3.1', '-kInf', -inf)
+  call r('F4.1', '-kInf', -inf)
+  call r('F8.1', '-kInf', -inf)
+  call r('F9.1', '-kInf', -inf)
+  call r('F2.1', 'kNaN', nan)
+  call r('F3.1', 'kNaN', nan)
+  call r('F10.3', 'kNaN', nan)
+  call r('E12.4', '-kInf', -inf)
+  call r('ES12.4', 'kInf', inf)
+  call r('G12.4', 'kNaN', nan)
+  call r('G6.1', 'kInf', inf)
+contains
+  ! Prints the C++ row: the value text with Fortran's d exponent letter
+  ! turned into e, and the field between brackets so blanks show.
+  subroutine r(descriptor, value_text, x)
+    character(len=*), intent(in) :: descriptor, value_text
+    real(8), intent(in) :: x
+    write(*, '("    {""", A, """, ", A, ", ""[", ' // descriptor // ', "]""},")') descriptor, value_text, x
+  end subroutine r
+end program fortran_format_cases
