@@ -1,0 +1,24 @@
+#pragma once
+// Tables that set two matrices side by side cell by cell: rotated values
+// beside their targets, and confidence intervals. Both print at most ten
+// 17-column cells to a line; further columns continue on the next line from
+// column 1, headings likewise. Sizes come from the matrices; names are
+// 8-character texts, one per row and one per column.
+#include <iosfwd>
+
+#include "util/matrix.h"
+#include "util/name_list.h"
+
+// Writes to the report stream the target T beside the rotated matrix L (both
+// n x m): a line of column names, a line of "Tar.   Rot." heads, and one line
+// per row. A target whose integer part is 9 (an unspecified cell) shows "?".
+// When row_numbers holds m entries, the cell (row_numbers(j), j) of every
+// column j with a non-zero entry shows "+" instead of its target; an entry
+// outside 1..n marks nothing. An empty row_numbers marks no cell.
+void print_target_comparison_table(std::ostream& report, const Matrix& T, const Matrix& L, const NameList& row_names,
+                                   const NameList& col_names, const IntVector& row_numbers = IntVector());
+
+// Writes the intervals (A(i, j); B(i, j)) of the lower and upper matrices A
+// and B (both n x m): a line of column names, then one line per row.
+void print_interval_matrix(std::ostream& unit, const Matrix& A, const Matrix& B, const NameList& row_names,
+                           const NameList& col_names);
