@@ -1,0 +1,108 @@
+#include "rotation/rotate_orthogonal.h"
+
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <vector>
+
+#include "rotation/match_factors.h"
+#include "rotation/planar_transformation.h"
+#include "rotation/rotation_cycle.h"
+#include "util/fortran_format.h"
+
+namespace {
+
+constexpr double kBracketOffset = 0.05;
+
+// t = tan(theta / 2) for theta from -50 to +50 degrees in steps of 5 degrees;
+// the angles carry the single-precision values of -50 and 5 degrees, as the
+// published layouts of the trace assume.
+const std::vector<double>& orthogonal_grid() {
+  static const std::vector<double> grid = [] {
+    std::vector<double> t;
+    double theta = -0.8726646304130554;
+    for (int i = 1; i <= 21; ++i) {
+      const double c = std::cos(theta);
+      const double magnitude = std::sqrt((1.0 - c) / (1.0 + c));
+      t.push_back(theta < 0.0 ? -magnitude : magnitude);
+      theta += 0.0872664600610733;
+    }
+    return t;
+  }();
+  return grid;
+}
+
+void write_progress_line(std::ostream& console, double FunVal) {
+  console << "+* Function Value:" << format_F(FunVal, 18, 12) << '\n';
+}
+
+}  // namespace
+
+RotationResult rotate_orthogonal(Matrix& L, const RotationCriterion& criterion, std::ostream* trace,
+                                 std::ostream& console, std::ostream& report, int cycle_limit, double tolerance) {
+  const int m = L.cols();
+  const bool is_target = criterion_code(criterion.name) == CriterionCode::TARGET;
+  const int pairs = m * (m - 1) / 2;
+  std::vector<double> dx(static_cast<std::size_t>(pairs), 0.0);
+  const CarriedMatrices none;
+  RotationResult result;
+  double FunVal = 0.0;
+  if (m < 2) FunVal = rotation_criterion_value(criterion, L, nullptr, nullptr, report);
+  int last_search_status = 0;
+
+  if (trace != nullptr) write_trace_head(*trace);
+  int cycle = 0;
+  int settled_cycles = 0;
+
+  // One cycle over the pairs; `search` chooses the parameter of pair n.
+  auto run_cycle = [&](auto search) {
+    if (is_target) match_factors_to_order_matrix(L, *criterion.T, *criterion.M, none, report);
+    CycleStatistics stats;
+    int n = 0;
+    for (int j = 1; j <= m - 1; ++j) {
+      for (int k = j + 1; k <= m; ++k) {
+        const LineCriterion f = [&, j, k](double t, int& flag) {
+          return RotGetFVal(t, criterion, L, j, k, flag, nullptr, nullptr, nullptr, report);
+        };
+        const PairSearch chosen = search(n, f);
+        dx[static_cast<std::size_t>(n)] = chosen.t;
+        FunVal = chosen.value;
+        last_search_status = chosen.status;
+        stats.record(chosen);
+        rotate_factor_pair(L, j, k, chosen.t);
+        ++n;
+      }
+    }
+    ++cycle;
+    if (trace != nullptr) write_trace_line(*trace, cycle, FunVal, stats);
+    write_progress_line(console, FunVal);
+    return stats;
+  };
+
+  while (settled_cycles < 2 && cycle < cycle_limit) {
+    const CycleStatistics stats = run_cycle([&](int, const LineCriterion& f) {
+      return grid_pair_search(orthogonal_grid(), f, false, console);
+    });
+    if (stats.settled_pairs == pairs) ++settled_cycles;
+  }
+  if (trace != nullptr) write_switch_message(*trace);
+  double R = std::numeric_limits<double>::max();
+  while (R > tolerance && cycle < cycle_limit) {
+    const CycleStatistics stats = run_cycle([&](int n, const LineCriterion& f) {
+      return resumed_pair_search(dx[static_cast<std::size_t>(n)], kBracketOffset, f, console);
+    });
+    R = stats.MaxDelta;
+  }
+  if (trace != nullptr) write_trace_dash_line(*trace);
+
+  result.value = FunVal;
+  result.cycles = cycle;
+  result.status = cycle >= cycle_limit ? kRotationNotConverged : last_search_status;
+  if (criterion.T != nullptr) {
+    match_factors_to_order_matrix(L, *criterion.T, *criterion.M, none, report);
+    reflect_to_zero_target(L, *criterion.T, *criterion.M, none, nullptr);
+  } else {
+    sort_and_reflect_factors(L);
+  }
+  return result;
+}
