@@ -2,7 +2,10 @@
 
 #include <string_view>
 
+#include "run/matrix_paragraphs.h"
 #include "run/parse_options.h"
+#include "run/specification_checks.h"
+#include "run/specification_defaults.h"
 #include "util/fatal_stop.h"
 #include "util/fortran_format.h"
 #include "util/text_file.h"
@@ -67,24 +70,161 @@ void report_unrecognized_head(RunState& run, const std::string& head) {
              {head + std::string(" is not recognized as a paragraph head/or OPTIONS have been specified")});
 }
 
+[[noreturn]] void refuse_paragraph(RunState& run, const std::string& message) {
+  write_free(run.report_unit(), {message});
+  write_free(run.console(), {std::string("Error Stop, Look at your output file")});
+  throw FatalStop{};
+}
+
+std::string trimmed(const std::string& head) { return head.substr(0, head.find_last_not_of(' ') + 1); }
+
+// What one reading of a model remembers between its paragraphs.
+struct ReaderState {
+  NameCounters counters;
+  bool dmnames_seen = false;
+  bool targetl_seen = false;
+  bool targeta_seen = false;
+  bool targetb_seen = false;
+};
+
+enum class PatternSyntax { paren, compact };
+
+void read_pattern(ParagraphStreams& io, const std::string& head, PatternSyntax syntax, IntMatrix& fix,
+                  IntMatrix& equ, Matrix& val, int rows, bool symmetric) {
+  if (syntax == PatternSyntax::paren)
+    read_pattern_paren(io, head, fix, equ, val, rows, symmetric);
+  else
+    read_pattern_compact(io, head, fix, equ, val, rows, symmetric);
+}
+
+// One lag of an AR or MA pattern, read through an nf x nf slice. The lag-1
+// paragraph creates the pattern for all lags, every element not given.
+void read_weight_pattern_lag(RunState& run, ParagraphStreams& io, const std::string& head, PatternSyntax syntax,
+                             int lag, int order, const char* order_name, IntMatrix3& fix, IntMatrix3& equ,
+                             Matrix3& val, int nf) {
+  if (lag > order)
+    refuse_paragraph(run, "The " + trimmed(head) + " paragraph gives lag " + std::to_string(lag) + ", beyond " +
+                              order_name + " = " + std::to_string(order) + ".");
+  if (lag == 1) {
+    fix.assign(order, nf, nf, kNotGiven);
+    equ.assign(order, nf, nf, 0);
+    val.assign(order, nf, nf, kValueNotGiven);
+  } else if (fix.empty()) {
+    refuse_paragraph(run, "The " + trimmed(head) + " paragraph comes before the lag-1 paragraph of its matrix.");
+  }
+  IntMatrix slice_fix(nf, nf), slice_equ(nf, nf);
+  Matrix slice_val(nf, nf);
+  read_pattern(io, head, syntax, slice_fix, slice_equ, slice_val, nf, false);
+  for (int j = 1; j <= nf; ++j)
+    for (int i = 1; i <= nf; ++i) {
+      fix(lag, i, j) = slice_fix(i, j);
+      equ(lag, i, j) = slice_equ(i, j);
+      val(lag, i, j) = slice_val(i, j);
+    }
+}
+
+void refuse_second(RunState& run, bool& seen, const std::string& head) {
+  if (seen) refuse_paragraph(run, "The model has a second " + trimmed(head) + " paragraph.");
+  seen = true;
+}
+
+void take_options_line(RunState& run, int model, const std::string& line, std::size_t eq) {
+  ModelSpecification& spec = run.spec(model);
+  if (spec.options_seen == 0) {
+    parse_options(run, model, line, static_cast<int>(eq) + 1);
+    check_model_sizes(run, model);
+    return;
+  }
+  const ModelSpecification before = spec;
+  parse_options(run, model, line, static_cast<int>(eq) + 1);
+  check_sizes_unchanged(run, model, before);
+}
+
+// The weight-matrix paragraphs: head, syntax, AR (true) or MA, lag.
+struct WeightHead {
+  const char* head;
+  PatternSyntax syntax;
+  bool autoregressive;
+  int lag;
+};
+
+constexpr WeightHead kWeightHeads[] = {
+    {"PARA:A1 ", PatternSyntax::paren, true, 1},   {"PARA:A2 ", PatternSyntax::paren, true, 2},
+    {"PARA:A3 ", PatternSyntax::paren, true, 3},   {"PARA:B1 ", PatternSyntax::paren, false, 1},
+    {"PARA:B2 ", PatternSyntax::paren, false, 2},  {"PARA:B3 ", PatternSyntax::paren, false, 3},
+    {"AR1     ", PatternSyntax::compact, true, 1}, {"AR2     ", PatternSyntax::compact, true, 2},
+    {"AR3     ", PatternSyntax::compact, true, 3}, {"MA1     ", PatternSyntax::compact, false, 1},
+    {"MA2     ", PatternSyntax::compact, false, 2}, {"MA3     ", PatternSyntax::compact, false, 3},
+};
+
+// The paragraphs accepted only after the model's first OPTIONS line; false
+// when the head is none of them.
+bool dispatch_body_paragraph(RunState& run, int model, ReaderState& state, const std::string& head,
+                             const std::string& line, std::size_t eq) {
+  ModelSpecification& s = run.spec(model);
+  ParagraphStreams io{run.input_unit(), run.report_unit(), run.console()};
+  const int pos = static_cast<int>(eq) + 1;
+  if (head == "MNAMES  ") {
+    read_name_list(io, s, state.counters, kNameListMnames, line, pos);
+  } else if (head == "FNAMES  ") {
+    read_name_list(io, s, state.counters, kNameListFnames, line, pos);
+  } else if (head == "DMNAMES ") {
+    refuse_second(run, state.dmnames_seen, head);
+    s.Dmnames.assign(s.mv, std::string(8, ' '));
+    s.Deleted_variables.assign(s.mv, 0);
+    read_name_list(io, s, state.counters, kNameListDmnames, line, pos);
+  } else if (head == "TARGETL ") {
+    refuse_second(run, state.targetl_seen, head);
+    read_target_loadings(io, s);
+  } else if (head == "TARGETA ") {
+    refuse_second(run, state.targeta_seen, head);
+    read_target_ar(io, s);
+  } else if (head == "TARGETB ") {
+    refuse_second(run, state.targetb_seen, head);
+    read_target_ma(io, s);
+  } else if (head == "LOADINGS" || head == "LAMBDA  ") {
+    s.loadfix.assign(s.mv, s.nf, kNotGiven);
+    s.loadequ.assign(s.mv, s.nf, 0);
+    s.loadval.assign(s.mv, s.nf, kValueNotGiven);
+    read_pattern(io, head, head == "LOADINGS" ? PatternSyntax::paren : PatternSyntax::compact, s.loadfix, s.loadequ,
+                 s.loadval, s.mv, false);
+  } else if (head == "PARA:PSI" || head == "PSI     ") {
+    s.psifix.assign(s.nf, s.nf, kNotGiven);
+    s.psiequ.assign(s.nf, s.nf, 0);
+    s.psival.assign(s.nf, s.nf, kValueNotGiven);
+    read_pattern(io, head, head == "PARA:PSI" ? PatternSyntax::paren : PatternSyntax::compact, s.psifix, s.psiequ,
+                 s.psival, s.nf, true);
+  } else if (head == "RWEIGHT ") {
+    read_weights(io, head, s.RegWeight);
+  } else if (head == "LWEIGHT ") {
+    read_weights(io, head, s.LagWeight);
+  } else {
+    for (const WeightHead& w : kWeightHeads) {
+      if (head != w.head) continue;
+      if (w.autoregressive)
+        read_weight_pattern_lag(run, io, head, w.syntax, w.lag, s.nar, "NAR", s.Afix, s.Aequ, s.Aval, s.nf);
+      else
+        read_weight_pattern_lag(run, io, head, w.syntax, w.lag, s.nma, "NMA", s.Bfix, s.Bequ, s.Bval, s.nf);
+      return true;
+    }
+    return false;
+  }
+  return true;
+}
+
 // Handles one head line; false when the head is not taken.
-bool dispatch_paragraph(RunState& run, int model, const std::string& head, const std::string& line,
-                        std::size_t eq) {
+bool dispatch_paragraph(RunState& run, int model, ReaderState& state, const std::string& head,
+                        const std::string& line, std::size_t eq) {
   if (head == "TITLE   ") {
     copy_title(run, line, eq);
     return true;
   }
   if (head == "OPTIONS ") {
-    parse_options(run, model, line, static_cast<int>(eq) + 1);
+    take_options_line(run, model, line, eq);
     return true;
   }
-  return false;
-}
-
-void complete_bootstrap_settings(RunState& run) {
-  BootstrapOptions& b = run.boot;
-  b.isample_copy = b.ISAMPLE;
-  b.bnumber_copy = b.BNUMBER;
+  if (run.spec(model).options_seen != 1) return false;
+  return dispatch_body_paragraph(run, model, state, head, line, eq);
 }
 
 }  // namespace
@@ -99,6 +239,7 @@ void read_input_specification(RunState& run, int model) {
   spec.options_seen = 0;
   run.context.input_unit = 2;
   run.context.report_unit = 3;
+  ReaderState state;
   std::string line;
   for (int heads = 0; heads < kMaxParagraphs; ++heads) {
     read_head_line(run, model, line);
@@ -112,7 +253,10 @@ void read_input_specification(RunState& run, int model) {
       throw FatalStop{};
     }
     const std::string head = paragraph_head(run, line, eq);
-    if (!dispatch_paragraph(run, model, head, line, eq)) report_unrecognized_head(run, head);
+    if (!dispatch_paragraph(run, model, state, head, line, eq)) report_unrecognized_head(run, head);
   }
-  if (model == 1) complete_bootstrap_settings(run);
+  if (spec.options_seen == 0)
+    refuse_paragraph(run, "The paragraphs of model " + std::to_string(model) + " have no OPTIONS line.");
+  check_model_options(run, model);
+  complete_model_specification(run, model);
 }

@@ -1,0 +1,175 @@
+#include "run/specification_checks.h"
+
+#include <cmath>
+#include <string>
+
+#include "util/fatal_stop.h"
+#include "util/fortran_format.h"
+
+namespace {
+
+constexpr int kMaxWeightOrder = 3;
+constexpr int kMaxEqualityGroup = 100;
+constexpr int kCrawfer = 1;
+constexpr int kGeomin = 9;
+constexpr int kMovingBlocks = 1;
+constexpr int kParametric = 2;
+constexpr int kRawData = 1;
+constexpr int kCorrelationData = 2;
+constexpr int kOrdinalData = 3;
+
+[[noreturn]] void refuse(RunState& run, const std::string& message) {
+  write_free(run.report_unit(), {message});
+  write_free(run.console(), {std::string("Error Stop, Look at your output file")});
+  throw FatalStop{};
+}
+
+std::string number_text(double x) { return free_format_number(x); }
+
+void require(RunState& run, bool holds, const std::string& option, long long value, const std::string& rule) {
+  if (!holds) refuse(run, "The option " + option + " is " + std::to_string(value) + "; " + rule + ".");
+}
+
+void check_group(RunState& run, const char* paragraph, int group) {
+  if (group != 0 && (group < 1 || group > kMaxEqualityGroup))
+    refuse(run, std::string("The equality group ") + std::to_string(group) + " of the " + paragraph +
+                    " pattern is outside 1..100.");
+}
+
+// A pattern element that no cell gave would enter the fit as a free
+// parameter starting at the not-given value 100.0.
+void check_given(RunState& run, const char* what, int fix, const std::string& where) {
+  if (fix == kNotGiven) refuse(run, std::string("The ") + what + " pattern leaves the element " + where + " unspecified.");
+}
+
+std::string cell_name(int i, int j) { return "(" + std::to_string(i) + ", " + std::to_string(j) + ")"; }
+
+void check_loading_pattern(RunState& run, const ModelSpecification& s) {
+  if (s.loadfix.empty()) refuse(run, "The confirmatory model has no LOADINGS or LAMBDA paragraph.");
+  for (int j = 1; j <= s.nf; ++j)
+    for (int i = 1; i <= s.mv; ++i) {
+      check_given(run, "loading", s.loadfix(i, j), cell_name(i, j));
+      check_group(run, "loading", s.loadequ(i, j));
+    }
+}
+
+void check_weight_pattern(RunState& run, const char* what, const char* heads, int order, const IntMatrix3& fix,
+                          const IntMatrix3& equ, int nf) {
+  if (order == 0) return;
+  if (fix.empty()) refuse(run, std::string("The confirmatory model has no ") + heads + " paragraph.");
+  for (int k = 1; k <= order; ++k)
+    for (int i = 1; i <= nf; ++i)
+      for (int j = 1; j <= nf; ++j) {
+        check_given(run, what, fix(k, i, j), "(" + std::to_string(k) + ", " + std::to_string(i) + ", " +
+                                                 std::to_string(j) + ")");
+        check_group(run, what, equ(k, i, j));
+      }
+}
+
+void check_confirmatory_patterns(RunState& run, const ModelSpecification& s) {
+  check_loading_pattern(run, s);
+  check_weight_pattern(run, "AR weight", "PARA:A1 or AR1", s.nar, s.Afix, s.Aequ, s.nf);
+  check_weight_pattern(run, "MA weight", "PARA:B1 or MA1", s.nma, s.Bfix, s.Bequ, s.nf);
+  for (int j = 1; j <= s.psiequ.cols(); ++j)
+    for (int i = 1; i <= s.psiequ.rows(); ++i) check_group(run, "Psi", s.psiequ(i, j));
+}
+
+void check_rotation_parameter(RunState& run, const ModelSpecification& s) {
+  const double kappa = s.rotate_parameter;
+  if (s.rot_criterion == kGeomin && kappa < 0.0)
+    refuse(run, "The option KAPPA is " + number_text(kappa) + "; GEOMIN needs KAPPA of at least 0.");
+  if (s.rot_criterion == kCrawfer && (kappa < 0.0 || kappa > 1.0))
+    refuse(run, "The option KAPPA is " + number_text(kappa) + "; CRAWFER needs KAPPA within 0..1.");
+}
+
+void check_first_model_runs(RunState& run, const ModelSpecification& s) {
+  const BootstrapOptions& b = run.boot;
+  require(run, b.ISAMPLE >= 1, "ISAMPLE", b.ISAMPLE, "it must be at least 1");
+  require(run, b.BNUMBER >= 1, "BNUMBER", b.BNUMBER, "it must be at least 1");
+  require(run, run.iteration.ISTEPGN >= 1, "ISTEPGN", run.iteration.ISTEPGN, "it must be at least 1");
+  require(run, b.BOOTTYPE != kMovingBlocks || s.nt >= 1, "NT", s.nt,
+          "the moving-block bootstrap (BOOTTYPE = MBB) needs a positive NT");
+}
+
+void check_second_model_agrees(RunState& run, ModelSpecification& s) {
+  const ModelSpecification& first = run.model1;
+  require(run, s.dtype == kCorrelationData, "DATA", s.dtype,
+          "the second model of a nested-model test must give DATA = COR (2)");
+  require(run, s.mv == first.mv, "MV", s.mv, "the second model must have the first model's MV = " + std::to_string(first.mv));
+  require(run, s.nlag == first.nlag, "NLAG", s.nlag,
+          "the second model must have the first model's NLAG = " + std::to_string(first.nlag));
+  require(run, s.nsubject == first.nsubject, "NSUB", s.nsubject,
+          "the second model must have the first model's NSUB = " + std::to_string(first.nsubject));
+  s.outbina = 0;
+}
+
+}  // namespace
+
+void check_model_sizes(RunState& run, int model) {
+  const ModelSpecification& s = run.spec(model);
+  require(run, s.mv >= 1, "MV", s.mv, "it must be at least 1");
+  require(run, s.nf >= 1, "NF", s.nf, "it must be at least 1");
+  require(run, s.nf <= s.mv, "NF", s.nf, "it must not exceed MV = " + std::to_string(s.mv));
+  require(run, s.nlag >= 0, "NLAG", s.nlag, "it must be at least 0");
+  require(run, s.nar >= 0 && s.nar <= kMaxWeightOrder, "NAR", s.nar, "it must be within 0..3");
+  require(run, s.nma >= 0 && s.nma <= kMaxWeightOrder, "NMA", s.nma, "it must be within 0..3");
+}
+
+void check_sizes_unchanged(RunState& run, int model, const ModelSpecification& before) {
+  const ModelSpecification& s = run.spec(model);
+  const auto same = [&](const char* option, int was, int is) {
+    if (was != is)
+      refuse(run, std::string("The option ") + option + " is " + std::to_string(is) +
+                      " on a later OPTIONS line; the first OPTIONS line gave " + std::to_string(was) +
+                      ", which sizes the model.");
+  };
+  same("MV", before.mv, s.mv);
+  same("NF", before.nf, s.nf);
+  same("NLAG", before.nlag, s.nlag);
+  same("NAR", before.nar, s.nar);
+  same("NMA", before.nma, s.nma);
+}
+
+void check_model_options(RunState& run, int model) {
+  ModelSpecification& s = run.spec(model);
+  require(run, s.nsubject >= 1, "NSUB", s.nsubject, "it must be at least 1");
+  if (s.dtype == kRawData || s.dtype == kOrdinalData) {
+    require(run, s.nt >= 1, "NT", s.nt, "raw and ordinal data need at least 1 occasion");
+    require(run, s.nlag < s.nt, "NLAG", s.nlag, "it must be below NT = " + std::to_string(s.nt));
+  }
+  require(run, s.NDECIMAL >= 1 && s.NDECIMAL <= 3, "NDECIMAL", s.NDECIMAL, "it must be within 1..3");
+  require(run, s.nar + s.nma >= 1, "NAR", s.nar, "NAR and NMA (" + std::to_string(s.nma) + ") cannot both be 0");
+  require(run, s.MAXIT >= 1, "MAXIT", s.MAXIT, "it must be at least 1");
+  if (s.fatype == 2) check_confirmatory_patterns(run, s);
+  if (s.fatype == 1) check_rotation_parameter(run, s);
+  if (model == 1) check_first_model_runs(run, s);
+  if (model == 2) check_second_model_agrees(run, s);
+}
+
+void check_target_marks_cells(RunState& run, int model) {
+  const ModelSpecification& s = run.spec(model);
+  for (int j = 1; j <= s.mtarget.cols(); ++j)
+    for (int i = 1; i <= s.mtarget.rows(); ++i)
+      if (std::abs(s.mtarget(i, j) - kUnspecifiedTarget) >= 1e-10) return;
+  refuse(run, "Target rotation (ROT = 10) is used, but the TARGETL paragraph marks no cell.");
+}
+
+void check_bootstrap_options(RunState& run) {
+  const BootstrapOptions& b = run.boot;
+  const SmoothingControl& sm = run.smoothing;
+  const ModelSpecification& s = run.model1;
+  require(run, b.BNUMBER >= 5, "BNUMBER", b.BNUMBER, "the bootstrap needs at least 5 samples");
+  if (b.BOOTTYPE == kParametric)
+    require(run, b.GENMAN >= 2 && b.GENMAN <= 4, "GENMAN", b.GENMAN, "it must be within 2..4");
+  if (b.BOOTTYPE == kMovingBlocks) {
+    require(run, b.MBBOPT >= 1 && b.MBBOPT <= 2, "MBBOPT", b.MBBOPT, "it must be 1 or 2");
+    require(run, b.BLOCKLEN >= 1 && b.BLOCKLEN <= s.nt, "BLOCKLEN", b.BLOCKLEN,
+            "it must be within 1..NT = " + std::to_string(s.nt));
+    if (b.MBBOPT == 2)
+      require(run, b.BLOCKLEN + s.nlag <= s.nt, "BLOCKLEN", b.BLOCKLEN,
+              "with MBBOPT = 2, BLOCKLEN + NLAG must not exceed NT = " + std::to_string(s.nt));
+  }
+  require(run, b.CILEVEL == 90 || b.CILEVEL == 95, "CILEVEL", b.CILEVEL, "it must be 90 or 95");
+  require(run, sm.CIORDER >= 1 && sm.CIORDER <= 7, "CIORDER", sm.CIORDER, "it must be within 1..7");
+  require(run, sm.FORDER >= 1 && sm.FORDER <= 7, "FORDER", sm.FORDER, "it must be within 1..7");
+}
