@@ -107,6 +107,9 @@ int run_program(RunState& run, RunServices& services) {
   } catch (const FatalStop&) {
     status = 1;
   }
+  // Whatever was written stays on disk, also after a stop.
+  if (run.output != nullptr) run.output->flush();
+  if (run.report != nullptr) run.report->flush();
   run.console() << "Program Completed" << '\n' << "Press Enter to Continue." << std::endl;
   return status;
 }

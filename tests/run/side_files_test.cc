@@ -1,0 +1,244 @@
+#include "run/side_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "driver_test_support.h"
+#include "run/run_state.h"
+#include "util/fatal_stop.h"
+
+namespace {
+
+struct NameCase {
+  const char* input;
+  const char* base;  // "" when the name has no usable "."
+};
+
+TEST(SideFileBase, CutsAtTheFirstDotOfTheLastPathComponent) {
+  const NameCase cases[] = {
+      {"run3.dat", "run3."},
+      {"run.1.txt", "run."},
+      {"spec.", "spec."},
+      {"dir.v2/spec.txt", "dir.v2/spec."},        // a "." of the directory part does not cut
+      {"../runs/spec.inp", "../runs/spec."},      // the directory part is kept
+      {"..\\runs\\spec.txt", "."},                // a backslash is no separator here
+      {"/abs/path/x.y.z", "/abs/path/x."},
+      {"spec", ""},
+      {"../runs/spec", ""},
+      {"dir.d/", ""},
+      {"", ""},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(side_file_base(padded_name(c.input)), c.base);
+  }
+}
+
+TEST(SideFileNames, EveryExtensionBlankPaddedTo256) {
+  const auto names = side_file_names("run3.");
+  const char* expected[] = {"run3.gof", "run3.sps", "run3.srd", "run3.ste", "run3.spb",
+                            "run3.bpb", "run3.blc", "run3.tou", "run3.tts", "run3.r",
+                            "run3.slc", "run3.spk", "run3.bpk", "run3.stv", "run3.pth"};
+  for (int k = 0; k < kSideFileCount; ++k) {
+    SCOPED_TRACE(expected[k]);
+    EXPECT_EQ(names[k], padded_name(expected[k]));
+  }
+}
+
+TEST(SideFileNames, ALongBaseIsNeverCut) {
+  // The "." in column 255: base and extension need 258 characters.
+  const std::string base = std::string(254, 'a') + ".";
+  const auto names = side_file_names(base);
+  EXPECT_EQ(names[static_cast<int>(SideFile::gof)], base + "gof");
+  EXPECT_EQ(names[static_cast<int>(SideFile::r)], base + "r");
+}
+
+TEST(BuildSideFileNames, ANameWithoutDotStopsWithItsMessageOnBothUnits) {
+  RunState run;
+  std::ostringstream console, output;
+  run.console_out = &console;
+  run.output = &output;
+  run.files.input_file_name = padded_name("runs.d/spec");
+  EXPECT_THROW(build_side_file_names(run), FatalStop);
+  EXPECT_EQ(console.str(), " Please include the extension in the input file name\n");
+  EXPECT_EQ(output.str(), " Please include the extension in the input file name\n");
+  EXPECT_TRUE(run.files[SideFile::gof].empty());
+}
+
+TEST(RefuseSideFileClash, ASideFileThatIsTheInputOrTheOutputFileStops) {
+  ScratchDirectory dir;
+  write_text(dir.path("run.gof"), "the user's specification\n");
+  write_text(dir.path("out.txt"), "");
+  std::filesystem::create_symlink(dir.path("out.txt"), dir.path("run.spk"));
+  struct Case {
+    const char* what;
+    std::string input, output, base;
+    std::string message;  // "" when accepted
+  };
+  const std::string d = dir.dir().string() + "/";
+  const Case cases[] = {
+      {"input named like the report", d + "run.gof", d + "out.txt", d + "run.",
+       "  ERROR: SIDE FILE " + d + "run.gof IS THE INPUT FILE\n"},
+      {"output spelled with ./", d + "run.inp", d + "./run.tou", d + "run.",
+       "  ERROR: SIDE FILE " + d + "run.tou IS THE OUTPUT FILE\n"},
+      {"output reached through a link", d + "run.inp", d + "out.txt", d + "run.",
+       "  ERROR: SIDE FILE " + d + "run.spk IS THE OUTPUT FILE\n"},
+      {"no clash", d + "run.inp", d + "run.out", d + "run.", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ostringstream console;
+    if (c.message.empty()) {
+      EXPECT_NO_THROW(refuse_side_file_clash(side_file_names(c.base), c.input, c.output, console));
+    } else {
+      EXPECT_THROW(refuse_side_file_clash(side_file_names(c.base), c.input, c.output, console), FatalStop);
+    }
+    EXPECT_EQ(console.str(), c.message);
+  }
+  EXPECT_EQ(read_text(dir.path("run.gof")), "the user's specification\n");
+}
+
+class UnitTableTest : public ::testing::Test {
+ protected:
+  void use_base(const std::string& base) { run.files.side = side_file_names(base); }
+
+  ScratchDirectory dir;
+  RunState run;
+  std::ostringstream console;
+  void SetUp() override {
+    run.console_out = &console;
+    use_base(dir.path("run."));
+  }
+};
+
+TEST_F(UnitTableTest, EveryFailedOpeningNamesItsFile) {
+  struct Case {
+    int unit;
+    const char* message;
+  };
+  const Case creating[] = {
+      {kReportUnit, "  ERROR: GOF FILE CANNOT BE OPENED"},
+      {kTableUnit, "  ERROR: TOU FILE CANNOT BE OPENED"},
+      {kTestValuesUnit, "  ERROR: TTS FILE CANNOT BE OPENED"},
+      {kRScriptUnit, "  ERROR: OUTPUT RSCRIPT FILE CANNOT BE OPENED"},
+      {kFittedModelUnit, "  ERROR: SPS FILE CANNOT BE OPENED"},
+      {kRawSeriesUnit, "  ERROR: SRD FILE CANNOT BE OPENED"},
+      {kThresholdUnit, "  ERROR: STE FILE CANNOT BE OPENED"},
+      {kSampleResultsUnit, "  ERROR: SPB FILE CANNOT BE OPENED"},
+      {kSampleLaggedUnit, "  ERROR: OUTPUT SLC FILE CANNOT BE OPENED"},
+      {kBootstrapSamplesUnit, "  ERROR: OUTPUT BLC FILE CANNOT BE OPENED"},
+      {kBootstrapResultsUnit, "  ERROR: OUTPUT BPB FILE CANNOT BE OPENED"},
+      {kSampleExportUnit, "  ERROR: SPK FILE CANNOT BE OPENED"},
+      {kBootstrapExportUnit, "  ERROR: BPK FILE CANNOT BE OPENED"},
+  };
+  use_base(dir.path("missing-directory/run."));
+  for (const Case& c : creating) {
+    SCOPED_TRACE(c.message);
+    console.str("");
+    EXPECT_THROW(open_side_file(run, c.unit), FatalStop);
+    EXPECT_EQ(console.str(), std::string(c.message) + "\n");
+  }
+
+  // Reopening for reading needs the file that was written.
+  const Case reading[] = {
+      {kFittedModelUnit, "  ERROR: SPS FILE CANNOT BE OPENED"},
+      {kRawSeriesUnit, "  ERROR: SRD FILE CANNOT BE OPENED"},
+      {kThresholdUnit, "  ERROR: STE FILE CANNOT BE OPENED"},
+      {kSampleLaggedUnit, "  ERROR: INPUT SLC FILE CANNOT BE OPENED"},
+      {kBootstrapSamplesUnit, "  ERROR: INPUT BLC FILE CANNOT BE OPENED"},
+  };
+  use_base(dir.path("run."));
+  for (const Case& c : reading) {
+    SCOPED_TRACE(c.message);
+    open_side_file(run, c.unit);
+    std::filesystem::remove(record_unit(run, c.unit).path());
+    console.str("");
+    EXPECT_THROW(reopen_for_reading(run, c.unit), FatalStop);
+    EXPECT_EQ(console.str(), std::string(c.message) + "\n");
+  }
+}
+
+TEST_F(UnitTableTest, WrittenRecordsAreReadBackAfterReopeningAndRewinding) {
+  open_side_file(run, kBootstrapSamplesUnit);
+  open_side_file(run, kSampleResultsUnit);
+  for (int k = 1; k <= 3; ++k) {
+    RecordWriter record;
+    record.put_int(k);
+    record_unit(run, kBootstrapSamplesUnit).write_record(record);
+    record_unit(run, kSampleResultsUnit).write_record(record);
+  }
+  reopen_for_reading(run, kBootstrapSamplesUnit);
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass);
+    for (int unit : {kBootstrapSamplesUnit, kSampleResultsUnit}) {
+      if (unit == kSampleResultsUnit) rewind_unit(run, unit);
+      RecordReader record;
+      for (int k = 1; k <= 3; ++k) {
+        ASSERT_TRUE(record_unit(run, unit).read_record(record));
+        EXPECT_EQ(record.get_int(), k);
+      }
+      EXPECT_FALSE(record_unit(run, unit).read_record(record));
+    }
+    rewind_unit(run, kBootstrapSamplesUnit);
+  }
+}
+
+TEST_F(UnitTableTest, OnlyFilesThisRunOpenedAreDeleted) {
+  write_text(dir.path("run.slc"), "left by an earlier run");
+  open_side_file(run, kReportUnit);
+  run.report_unit() << "report text\n";
+  open_side_file(run, kFittedModelUnit);
+  close_and_delete_unit(run, kReportUnit);
+  close_and_delete_unit(run, kFittedModelUnit);
+  close_and_delete_unit(run, kSampleLaggedUnit);
+  close_and_delete_unit(run, kTableUnit);
+  EXPECT_FALSE(std::filesystem::exists(dir.path("run.gof")));
+  EXPECT_FALSE(std::filesystem::exists(dir.path("run.sps")));
+  EXPECT_EQ(read_text(dir.path("run.slc")), "left by an earlier run");
+  // What is still written to the report after its deletion goes nowhere.
+  run.report_unit() << "late text\n";
+  EXPECT_FALSE(std::filesystem::exists(dir.path("run.gof")));
+}
+
+TEST_F(UnitTableTest, StartValuesAndPopulationThresholdsOpenOnFirstUse) {
+  EXPECT_THROW(record_unit(run, kStartValuesUnit), FatalStop);
+  EXPECT_EQ(console.str(), "  ERROR: STV FILE CANNOT BE OPENED\n");
+  console.str("");
+  EXPECT_THROW(record_unit(run, kPopulationThresholdUnit), FatalStop);
+  EXPECT_EQ(console.str(), "  ERROR: PTH FILE CANNOT BE OPENED\n");
+
+  // An earlier run's fitted models, copied to the stv name, are read in order.
+  {
+    RecordFile earlier;
+    ASSERT_TRUE(earlier.open_create_for_writing(dir.path("run.stv")));
+    for (int k = 1; k <= 2; ++k) {
+      RecordWriter record;
+      record.put_double(0.5 * k);
+      earlier.write_record(record);
+    }
+  }
+  RecordReader record;
+  for (int k = 1; k <= 2; ++k) {
+    ASSERT_TRUE(record_unit(run, kStartValuesUnit).read_record(record));
+    EXPECT_EQ(record.get_double(), 0.5 * k);
+  }
+}
+
+TEST_F(UnitTableTest, TextUnitsReachTheirFiles) {
+  std::ostringstream report, output;
+  run.report = &report;
+  run.output = &output;
+  open_side_file(run, kSampleExportUnit);
+  text_unit(run, kReportUnit) << "r";
+  text_unit(run, kOutputUnit) << "o";
+  text_unit(run, kNoPrintUnit) << "discarded";
+  text_unit(run, kSampleExportUnit) << "spk line\n";
+  text_unit(run, kSampleExportUnit).flush();
+  EXPECT_EQ(report.str(), "r");
+  EXPECT_EQ(output.str(), "o");
+  EXPECT_EQ(read_text(dir.path("run.spk")), "spk line\n");
+}
+
+}  // namespace
