@@ -91,13 +91,19 @@ void check_first_model_runs(RunState& run, const ModelSpecification& s) {
           "the moving-block bootstrap (BOOTTYPE = MBB) needs a positive NT");
 }
 
+// The second model's fits read the lagged correlations of the first model's
+// data: its sizes must be the first model's.
+void check_second_model_sizes(RunState& run, const ModelSpecification& s) {
+  const ModelSpecification& first = run.model1;
+  require(run, s.mv == first.mv, "MV", s.mv, "the second model must have the first model's MV = " + std::to_string(first.mv));
+  require(run, s.nlag == first.nlag, "NLAG", s.nlag,
+          "the second model must have the first model's NLAG = " + std::to_string(first.nlag));
+}
+
 void check_second_model_agrees(RunState& run, ModelSpecification& s) {
   const ModelSpecification& first = run.model1;
   require(run, s.dtype == kCorrelationData, "DATA", s.dtype,
           "the second model of a nested-model test must give DATA = COR (2)");
-  require(run, s.mv == first.mv, "MV", s.mv, "the second model must have the first model's MV = " + std::to_string(first.mv));
-  require(run, s.nlag == first.nlag, "NLAG", s.nlag,
-          "the second model must have the first model's NLAG = " + std::to_string(first.nlag));
   require(run, s.nsubject == first.nsubject, "NSUB", s.nsubject,
           "the second model must have the first model's NSUB = " + std::to_string(first.nsubject));
   s.outbina = 0;
@@ -113,6 +119,7 @@ void check_model_sizes(RunState& run, int model) {
   require(run, s.nlag >= 0, "NLAG", s.nlag, "it must be at least 0");
   require(run, s.nar >= 0 && s.nar <= kMaxWeightOrder, "NAR", s.nar, "it must be within 0..3");
   require(run, s.nma >= 0 && s.nma <= kMaxWeightOrder, "NMA", s.nma, "it must be within 0..3");
+  if (model == 2) check_second_model_sizes(run, s);
 }
 
 void check_sizes_unchanged(RunState& run, int model, const ModelSpecification& before) {

@@ -7,7 +7,7 @@
 
 // The sizes fixed by the model's first OPTIONS line, which size every array
 // the paragraphs fill: MV and NF at least 1, NF not above MV, NLAG at least
-// 0, NAR and NMA within 0..3.
+// 0, NAR and NMA within 0..3; for model 2 the MV and NLAG of model 1.
 void check_model_sizes(RunState& run, int model);
 
 // Refuses a later OPTIONS line that changed one of those sizes; before holds
@@ -19,7 +19,7 @@ void check_sizes_unchanged(RunState& run, int model, const ModelSpecification& b
 // equality groups, KAPPA of the exploratory criteria, the confirmatory
 // patterns (given, with every element set), for model 1 ISAMPLE, BNUMBER,
 // ISTEPGN and a moving-block bootstrap's NT, for model 2 its agreement with
-// model 1 (DATA = COR, same MV, NLAG and NSUB). Model 2's OUTBINA becomes 0.
+// model 1 (DATA = COR, same NSUB). Model 2's OUTBINA becomes 0.
 void check_model_options(RunState& run, int model);
 
 // A TARGET rotation needs a loading target with at least one given cell.

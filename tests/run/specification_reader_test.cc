@@ -1,0 +1,430 @@
+#include "run/specification_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "spec_test_support.h"
+#include "util/fatal_stop.h"
+
+namespace {
+
+// A confirmatory one-factor model whose patterns are complete, so that the
+// reader's checks pass: text before and after the OPTIONS line may be added.
+const std::string kConfirmatoryOptions =
+    "OPTIONS = DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1, BNUMBER=50;\n";
+const std::string kConfirmatoryBody =
+    "LAMBDA =\n"
+    "*0.5\n"
+    "*0.5\n"
+    "AR1 =\n"
+    "*0.3\n";
+const std::string kExploratoryOptions =
+    "OPTIONS = DATA=RAW, TYPE=1, MV=4, NF=2, NAR=1, NT=100, NLAG=2, NSUB=1, ROT=9, RTYPE=2, BNUMBER=50;\n";
+
+std::string rest_of_input(SpecRun& r) {
+  std::string rest, line;
+  while (std::getline(r.input, line)) rest += line + "\n";
+  return rest;
+}
+
+TEST(UpperCaseLine, OnlyLettersChange) {
+  std::string line = "abc = x1, y_2; ?*#(1,.5) \xe9z";
+  upper_case_line(line);
+  EXPECT_EQ(line, "ABC = X1, Y_2; ?*#(1,.5) \xe9Z");
+}
+
+TEST(ReadInputSpecification, EchoesHeadLinesAndStopsAfterTheMarker) {
+  SpecRun r("title = My data; first\n" + kConfirmatoryOptions + kConfirmatoryBody +
+            "*** end of model 1\nDATA LINE 1\n");
+  read_input_specification(r.run, 1);
+  const std::vector<std::string> echo = lines_of(r.report.str());
+  ASSERT_EQ(echo.size(), 4u);
+  EXPECT_EQ(echo[0], head_record("TITLE = MY DATA; FIRST"));
+  EXPECT_EQ(echo[1], head_record(kConfirmatoryOptions.substr(0, kConfirmatoryOptions.size() - 1)));
+  EXPECT_EQ(echo[2], head_record("LAMBDA ="));
+  EXPECT_EQ(echo[3], head_record("AR1 ="));
+  EXPECT_EQ(rest_of_input(r), "DATA LINE 1\n");
+  EXPECT_EQ(r.run.context.input_unit, 2);
+  EXPECT_EQ(r.run.context.report_unit, 3);
+  EXPECT_TRUE(r.console.str().empty());
+}
+
+TEST(ReadInputSpecification, TitleTakesTheTextBehindTheEqualSign) {
+  SpecRun r("title = My data;\n" + kConfirmatoryOptions + kConfirmatoryBody + "***\n" +
+            "TITLE = AB\n" + "OPTIONS = DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1;\n" + kConfirmatoryBody +
+            "***\n");
+  r.run.context.title = std::string(256, 'x');  // shows which positions keep their text
+  read_input_specification(r.run, 1);
+  // "=" in column 7 and one blank behind it: 248 characters are copied.
+  EXPECT_EQ(r.run.context.title, pad_to("MY DATA;", 248) + std::string(8, 'x'));
+  r.run.boot.BOOTTEST = 2;
+  read_input_specification(r.run, 2);
+  EXPECT_EQ(r.run.context.title, pad_to("AB", 248) + std::string(8, 'x'));
+}
+
+TEST(ReadInputSpecification, EndMarkerColumns) {
+  {
+    SCOPED_TRACE("*** inside a TITLE head line");
+    SpecRun r(kConfirmatoryOptions + kConfirmatoryBody + "TITLE = Series *** 1\nNEXT = 1\n");
+    read_input_specification(r.run, 1);
+    EXPECT_EQ(rest_of_input(r), "NEXT = 1\n");
+  }
+  {
+    SCOPED_TRACE("*** beginning in column 78");
+    SpecRun r(kConfirmatoryOptions + kConfirmatoryBody + std::string(77, ' ') + "***\nNEXT = 1\n");
+    read_input_specification(r.run, 1);
+    EXPECT_EQ(rest_of_input(r), "NEXT = 1\n");
+  }
+  {
+    SCOPED_TRACE("*** beginning in column 79 is a head line without =");
+    SpecRun r(kConfirmatoryOptions + kConfirmatoryBody + std::string(78, ' ') + "***\n");
+    EXPECT_THROW(read_input_specification(r.run, 1), FatalStop);
+    const std::vector<std::string> report = trimmed_lines_of(r.report.str());
+    EXPECT_EQ(report.back(), " The equal sign did not appear, check your input lines.");
+    EXPECT_EQ(report[report.size() - 2], std::string(78, ' ') + "***");
+    EXPECT_EQ(trimmed_lines_of(r.console.str()), std::vector<std::string>{" Error Stop"});
+  }
+}
+
+TEST(ReadInputSpecification, BlankLinesBeforeAHead) {
+  {
+    SCOPED_TRACE("49 blank lines are skipped");
+    SpecRun r(kConfirmatoryOptions + std::string(49, '\n') + kConfirmatoryBody + "***\n");
+    EXPECT_NO_THROW(read_input_specification(r.run, 1));
+    EXPECT_EQ(r.run.model1.loadfix(2, 1), 1);
+  }
+  {
+    SCOPED_TRACE("the 50th blank line is taken as a head line");
+    SpecRun r(kConfirmatoryOptions + std::string(50, '\n') + kConfirmatoryBody + "***\n");
+    EXPECT_THROW(read_input_specification(r.run, 1), FatalStop);
+    const std::vector<std::string> report = lines_of(r.report.str());
+    ASSERT_EQ(report.size(), 3u);
+    EXPECT_EQ(report[1], std::string(256, ' '));
+    EXPECT_EQ(report[2], " The equal sign did not appear, check your input lines.");
+  }
+}
+
+TEST(ReadInputSpecification, HeadsBeforeOptionsAndUnknownHeadsAreReportedAndSkipped) {
+  SpecRun r("MNAMES = A, B;\nUNKNOWN = 1\n" + kConfirmatoryOptions + "MNAMES = X1, X2;\nNONSENSE = 2\n" +
+            kConfirmatoryBody + "***\n");
+  read_input_specification(r.run, 1);
+  const std::vector<std::string> report = trimmed_lines_of(r.report.str());
+  const std::string tail = " is not recognized as a paragraph head/or OPTIONS have been specified";
+  EXPECT_EQ(report[1], " MNAMES  " + tail);
+  EXPECT_EQ(report[3], " UNKNOWN " + tail);
+  EXPECT_EQ(report[7], " NONSENSE" + tail);
+  EXPECT_EQ(trimmed_lines_of(r.console.str()),
+            std::vector<std::string>(3, " Error Stop, look at your output file"));
+  EXPECT_EQ(r.run.model1.mnames(1), "X1      ");
+  EXPECT_EQ(r.run.model1.mnames(2), "X2      ");
+}
+
+TEST(ReadInputSpecification, HeadSpelling) {
+  {
+    SCOPED_TRACE("blanks inside a head are dropped");
+    SpecRun r(kConfirmatoryOptions + "LAMBDA =\n*0.5\n*0.5\n P A R A : A 1 = text\n(*, 0.4)\n***\n");
+    read_input_specification(r.run, 1);
+    EXPECT_EQ(r.run.model1.Afix(1, 1, 1), 1);
+    EXPECT_DOUBLE_EQ(r.run.model1.Aval(1, 1, 1), 0.4);
+  }
+  {
+    SCOPED_TRACE("a nine-character head");
+    SpecRun r(kConfirmatoryOptions + "LOADINGS1 =\n");
+    EXPECT_THROW(read_input_specification(r.run, 1), FatalStop);
+    EXPECT_EQ(trimmed_lines_of(r.console.str()),
+              (std::vector<std::string>{" Error Stop", " The head names for some paragraph is too long"}));
+    EXPECT_EQ(lines_of(r.report.str()).size(), 2u);  // the two echoed head lines only
+  }
+}
+
+TEST(ReadInputSpecification, EndOfFileBeforeTheMarkerStops) {
+  for (const std::string& text : {kConfirmatoryOptions + kConfirmatoryBody, kConfirmatoryOptions + "LAMBDA =\n*0.5\n"}) {
+    SpecRun r(text);
+    EXPECT_THROW(read_input_specification(r.run, 1), FatalStop);
+    EXPECT_NE(r.report.str().find("ended"), std::string::npos);
+    EXPECT_EQ(trimmed_lines_of(r.console.str()), std::vector<std::string>{" Error Stop, Look at your output file"});
+  }
+}
+
+TEST(ReadInputSpecification, TwoHundredHeadsEndTheParagraphs) {
+  std::string text = kConfirmatoryOptions + kConfirmatoryBody;
+  for (int k = 4; k <= 200; ++k) text += "OPTIONS = PRINT=2;\n";
+  SpecRun r(text + "***\nNEXT = 1\n");
+  read_input_specification(r.run, 1);
+  EXPECT_EQ(rest_of_input(r), "***\nNEXT = 1\n");
+}
+
+TEST(ReadInputSpecification, SecondOptionsLineOverridesNamedFields) {
+  SpecRun r(kConfirmatoryOptions + "OPTIONS = PRINT=3, NDECIMAL=2;\n" + kConfirmatoryBody + "***\n");
+  read_input_specification(r.run, 1);
+  EXPECT_EQ(r.run.model1.printtype, 3);
+  EXPECT_EQ(r.run.model1.NDECIMAL, 2);
+  EXPECT_EQ(r.run.boot.BNUMBER, 50);
+}
+
+TEST(ReadInputSpecification, ExploratoryModelGetsDefaultPatternsAndTargets) {
+  SpecRun r(kExploratoryOptions + "LOADINGS =\n(0,0)(0,0)\n(0,0)(0,0)\n(0,0)(0,0)\n(0,0)(0,0)\nAR1 =\n0 0\n0 0\n***\n");
+  read_input_specification(r.run, 1);
+  const ModelSpecification& s = r.run.model1;
+  EXPECT_EQ(s.loadfix, IntMatrix(4, 2, 1));
+  EXPECT_EQ(s.loadequ, IntMatrix(4, 2, 0));
+  EXPECT_EQ(s.loadval, Matrix(4, 2, 0.5));
+  EXPECT_EQ(s.Afix, IntMatrix3(1, 2, 2, 1));
+  EXPECT_EQ(s.Aval, Matrix3(1, 2, 2, 0.0));
+  EXPECT_TRUE(s.Bfix.empty());
+  EXPECT_EQ(s.psival, Matrix(2, 2, 0.1));
+  EXPECT_TRUE(s.psifix.empty());
+  EXPECT_EQ(s.psi_diagonal, 0);
+  EXPECT_EQ(s.kpsifix, IntVector(1, 1));
+  EXPECT_EQ(s.mtarget, Matrix(4, 2, 9.0));
+  EXPECT_EQ(s.Atarget, Matrix3(1, 2, 2, 9.0));
+  EXPECT_TRUE(s.Btarget.empty());
+  EXPECT_EQ(s.column_sign, IntVector(2, 0));
+  EXPECT_EQ(s.epsfix, IntVector(4, 2));
+  EXPECT_EQ(s.epsval, Vector(4, 0.0));
+  EXPECT_TRUE(s.rhofix.empty());
+  EXPECT_EQ(s.dpsival, Vector(2, 0.25));
+  EXPECT_EQ(s.dthetaval, Vector(2, 0.75));
+  EXPECT_EQ(s.kthetafix, IntVector(1, 1));
+  EXPECT_EQ(s.kthetaval, Vector(1, 0.0));
+}
+
+TEST(ReadInputSpecification, TargetRotationNeedsItsTargets) {
+  struct Case {
+    const char* what;
+    std::string options;
+    std::string body;
+    const char* report;  // empty: the specification passes
+  };
+  const std::string base = "OPTIONS = DATA=RAW, TYPE=1, MV=2, NF=1, NT=50, NLAG=1, NSUB=1, ROT=10, RTYPE=2, ";
+  const std::string targetl = "TARGETL =\n0.7\n?\n";
+  const Case cases[] = {
+      {"no loading target", base + "NAR=1;\n", "",
+       " Target rotation is used, but some target matrix for loadings is missing"},
+      {"no AR target", base + "NAR=1;\n", targetl, " Target rotation is used, but some target matrix for AR is missing"},
+      {"no MA target", base + "NMA=1, NAR=1;\n", targetl + "TARGETA =\n0.5\n",
+       " Target rotation is used, but some target matrix for MA is missing"},
+      {"NAR 0 needs no AR target", base + "NMA=1;\n", targetl + "TARGETB =\n?\n", ""},
+      {"a loading target without any cell", base + "NAR=1;\n", "TARGETL =\n?\n+\nTARGETA =\n?\n",
+       " Target rotation (ROT = 10) is used, but the TARGETL paragraph marks no cell."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpecRun r(c.options + c.body + "***\n");
+    if (std::string(c.report).empty()) {
+      EXPECT_NO_THROW(read_input_specification(r.run, 1));
+      EXPECT_TRUE(r.run.model1.Atarget.empty());
+      EXPECT_EQ(r.run.model1.Btarget, Matrix3(1, 1, 1, 9.0));
+      continue;
+    }
+    EXPECT_THROW(read_input_specification(r.run, 1), FatalStop);
+    EXPECT_EQ(lines_of(r.report.str()).back(), c.report);
+  }
+}
+
+TEST(ReadInputSpecification, PsiDiagonalRules) {
+  struct Case {
+    const char* what;
+    std::string options;
+    std::string psi;
+    int psi_diagonal;
+  };
+  const std::string two = "OPTIONS = DATA=COR, TYPE=2, MV=2, NF=2, NAR=1, NLAG=1, NSUB=1;\n";
+  const std::string one = "OPTIONS = DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=1, NSUB=1;\n";
+  const Case cases[] = {
+      {"off-diagonal fixed at 0", two, "PSI =\n*1\n0 *1\n", 1},
+      {"off-diagonal fixed at 0.3", two, "PSI =\n*1\n0.3 *1\n", 0},
+      {"off-diagonal fixed at -0.3 (one-sided test)", two, "PSI =\n*1\n-0.3 *1\n", 1},
+      {"off-diagonal free", two, "PARA:PSI =\n(*,1)\n(*,*) (*,1)\n", 0},
+      {"no Psi paragraph reads as full", two, "", 0},
+      {"one factor with a Psi paragraph", one, "PSI =\n*1\n", 1},
+      {"one factor without a Psi paragraph", one, "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool two_factors = c.options == two;
+    const std::string body = two_factors ? "LAMBDA =\n*.5 0\n0 *.5\nAR1 =\n*.2 0\n0 *.2\n" : kConfirmatoryBody;
+    SpecRun r(c.options + body + c.psi + "***\n");
+    read_input_specification(r.run, 1);
+    const ModelSpecification& s = r.run.model1;
+    EXPECT_EQ(s.psi_diagonal, c.psi_diagonal);
+    if (c.psi_diagonal == 1) {
+      EXPECT_TRUE(s.kpsifix.empty());
+    } else {
+      EXPECT_EQ(s.kpsifix, IntVector(1, 1));
+      EXPECT_EQ(s.kpsival, Vector(1, 0.0));
+    }
+    EXPECT_EQ(s.dpsifix, IntVector(s.nf, 1));
+    EXPECT_EQ(s.psival.rows(), s.nf);
+    EXPECT_TRUE(s.mtarget.empty());  // confirmatory models get no default targets
+    EXPECT_TRUE(s.column_sign.empty());
+  }
+}
+
+TEST(ReadInputSpecification, SpearCreatesRhoAndXi) {
+  for (const char* spear : {"YES", "NO", ""}) {
+    SCOPED_TRACE(spear);
+    const std::string option = std::string(spear).empty() ? "" : std::string(", SPEAR=") + spear;
+    SpecRun r("OPTIONS = DATA=COR, TYPE=2, MV=2, NF=1, NMA=2, NLAG=2, NSUB=1" + option +
+              ";\nLAMBDA =\n*0.5\n*0.5\nMA1 =\n*0.3\nMA2 =\n0\n***\n");
+    read_input_specification(r.run, 1);
+    const ModelSpecification& s = r.run.model1;
+    if (std::string(spear) == "YES") {
+      EXPECT_EQ(s.rhofix, IntVector(2, 1));
+      EXPECT_EQ(s.rhoval, Vector(2, 0.45));
+      EXPECT_EQ(s.xival, Vector(2, 0.25));
+    } else {
+      EXPECT_TRUE(s.rhofix.empty());
+      EXPECT_TRUE(s.xifix.empty());
+    }
+    EXPECT_EQ(s.dthetaval, Vector(2, 0.75));  // r nf = 2
+    EXPECT_EQ(s.kthetafix, IntVector(1, 1));
+  }
+}
+
+TEST(ReadInputSpecification, BlockLengthCompletion) {
+  struct Case {
+    const char* what;
+    const char* options;
+    int blocklen;
+  };
+  const Case cases[] = {
+      {"NT 100", "BOOTTYPE=MBB, NT=100", 5},
+      {"NT 1000 (cube root just below 10)", "BOOTTYPE=MBB, NT=1000", 10},
+      {"NT 7", "BOOTTYPE=MBB, NT=7", 2},
+      {"given", "BOOTTYPE=MBB, NT=100, BLOCKLEN=7", 7},
+      {"parametric bootstrap", "NT=100", -10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpecRun r(std::string("OPTIONS = DATA=RAW, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1, ISAMPLE=3, BNUMBER=20, ") +
+              c.options + ";\n" + kConfirmatoryBody + "***\n");
+    read_input_specification(r.run, 1);
+    EXPECT_EQ(r.run.boot.BLOCKLEN, c.blocklen);
+    EXPECT_EQ(r.run.boot.isample_copy, 3);
+    EXPECT_EQ(r.run.boot.bnumber_copy, 20);
+  }
+}
+
+TEST(ReadInputSpecification, ParagraphOrderAndRepeats) {
+  struct Case {
+    const char* what;
+    std::string body;
+    const char* report_contains;
+    std::string options = kConfirmatoryOptions;
+  };
+  const Case cases[] = {
+      {"AR2 without AR1", "LAMBDA =\n*.5\n*.5\nAR2 =\n0.1\n", "AR2 paragraph comes before the lag-1 paragraph",
+       "OPTIONS = DATA=COR, TYPE=2, MV=2, NF=1, NAR=2, NLAG=2, NSUB=1;\n"},
+      {"PARA:A2 beyond NAR", "LAMBDA =\n*.5\n*.5\nAR1 =\n*.3\nPARA:A2 =\n(0,0)\n", "PARA:A2 paragraph gives lag 2, beyond NAR = 1"},
+      {"MA1 beyond NMA", "LAMBDA =\n*.5\n*.5\nMA1 =\n*.3\n", "MA1 paragraph gives lag 1, beyond NMA = 0"},
+      {"second DMNAMES", "MNAMES = A, B;\nDMNAMES = A;\nDMNAMES = B;\n", "second DMNAMES paragraph"},
+      {"second TARGETL", "TARGETL =\n1\n?\nTARGETL =\n1\n?\n", "second TARGETL paragraph"},
+      {"second TARGETA", "TARGETA =\n1\nTARGETA =\n1\n", "second TARGETA paragraph"},
+      {"second TARGETB", "TARGETB =\nTARGETB =\n", "second TARGETB paragraph"},
+      {"later OPTIONS line changes NF", "OPTIONS = NF=2;\n", "option NF is 2 on a later OPTIONS line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpecRun r(c.options + c.body + "***\n");
+    EXPECT_THROW(read_input_specification(r.run, 1), FatalStop);
+    EXPECT_NE(r.report.str().find(c.report_contains), std::string::npos) << r.report.str();
+    EXPECT_EQ(trimmed_lines_of(r.console.str()), std::vector<std::string>{" Error Stop, Look at your output file"});
+  }
+}
+
+TEST(ReadInputSpecification, LagOneParagraphRecreatesAllLags) {
+  SpecRun r("OPTIONS = DATA=COR, TYPE=2, MV=2, NF=1, NAR=2, NLAG=2, NSUB=1;\n" +
+            std::string("LAMBDA =\n*.5\n*.5\nAR1 =\n*.3\nPARA:A2 =\n(1, .2)\n"
+                        "PARA:A1 =\n(1,*)\nAR2 =\n#1\n***\n"));
+  read_input_specification(r.run, 1);
+  const ModelSpecification& s = r.run.model1;
+  EXPECT_EQ(s.Afix(1, 1, 1), 2);
+  EXPECT_EQ(s.Aequ(1, 1, 1), 1);
+  EXPECT_EQ(s.Afix(2, 1, 1), 1);
+  EXPECT_EQ(s.Aequ(2, 1, 1), 1);
+  EXPECT_DOUBLE_EQ(s.Aval(2, 1, 1), 100.0);
+}
+
+TEST(ReadInputSpecification, OptionChecksAfterTheParagraphs) {
+  struct Case {
+    const char* what;
+    const char* options;
+    const char* body;  // nullptr: the confirmatory body
+    const char* report_contains;
+  };
+  const char* base = "DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1";
+  const Case cases[] = {
+      {"MV 0", "DATA=COR, TYPE=2, MV=0, NF=1, NAR=1, NLAG=2, NSUB=1", "", "option MV is 0"},
+      {"NF 0", "DATA=COR, TYPE=2, MV=2, NF=0, NAR=1, NLAG=2, NSUB=1", "", "option NF is 0"},
+      {"NF above MV", "DATA=COR, TYPE=2, MV=2, NF=3, NAR=1, NLAG=2, NSUB=1", "", "option NF is 3"},
+      {"NLAG negative", "DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=-1, NSUB=1", "", "option NLAG is -1"},
+      {"NAR 4", "DATA=COR, TYPE=2, MV=2, NF=1, NAR=4, NLAG=2, NSUB=1", "", "option NAR is 4"},
+      {"NMA -1", "DATA=COR, TYPE=2, MV=2, NF=1, NMA=-1, NLAG=2, NSUB=1", "", "option NMA is -1"},
+      {"NAR and NMA 0", "DATA=COR, TYPE=2, MV=2, NF=1, NLAG=2, NSUB=1", "LAMBDA =\n*.5\n*.5\n", "option NAR is 0"},
+      {"NSUB missing", "DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2", nullptr, "option NSUB is 0"},
+      {"raw data without NT", "DATA=RAW, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1", nullptr, "option NT is -100"},
+      {"NLAG not below NT", "DATA=POLYCHOR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=5, NT=5, NSUB=1", nullptr,
+       "option NLAG is 5"},
+      {"NDECIMAL 4", "DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1, NDECIMAL=4", nullptr, "option NDECIMAL is 4"},
+      {"MAXIT 0", "DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1, MAXIT=0", nullptr, "option MAXIT is 0"},
+      {"ISTEPGN 0", "DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1, ISTEPGN=0", nullptr, "option ISTEPGN is 0"},
+      {"ISAMPLE 0", "DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1, ISAMPLE=0", nullptr, "option ISAMPLE is 0"},
+      {"BNUMBER 0", "DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1, BNUMBER=0", nullptr, "option BNUMBER is 0"},
+      {"moving blocks without NT", "DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1, BOOTTYPE=MBB", nullptr,
+       "option NT is -100"},
+      {"equality group 101", base, "LAMBDA =\n#101\n*.5\nAR1 =\n*.3\n", "equality group 101 of the loading"},
+      {"equality group -2", base, "LOADINGS =\n(-2,*)\n(*,.5)\nAR1 =\n*.3\n", "equality group -2 of the loading"},
+      {"loading not given", base, "LOADINGS =\n(*,*)\n\nAR1 =\n*.3\n", "loading pattern leaves the element (2, 1)"},
+      {"no loading paragraph", base, "AR1 =\n*.3\n", "no LOADINGS or LAMBDA paragraph"},
+      {"no AR paragraph", base, "LAMBDA =\n*.5\n*.5\n", "no PARA:A1 or AR1 paragraph"},
+      {"GEOMIN with negative KAPPA",
+       "DATA=COR, TYPE=1, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1, ROT=9, RTYPE=2, KAPPA=-0.1", "", "option KAPPA is -0.1"},
+      {"CRAWFER with KAPPA above 1", "DATA=COR, TYPE=1, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1, ROT=1, RTYPE=2, KAPPA=1.5",
+       "", "option KAPPA is 1.5"},
+      {"no OPTIONS line", nullptr, "", "have no OPTIONS line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string options = c.options == nullptr ? "" : std::string("OPTIONS = ") + c.options + ";\n";
+    SpecRun r(options + (c.body == nullptr ? kConfirmatoryBody : std::string(c.body)) + "***\n");
+    EXPECT_THROW(read_input_specification(r.run, 1), FatalStop);
+    EXPECT_NE(r.report.str().find(c.report_contains), std::string::npos) << r.report.str();
+    EXPECT_EQ(trimmed_lines_of(r.console.str()), std::vector<std::string>{" Error Stop, Look at your output file"});
+  }
+}
+
+TEST(ReadInputSpecification, SecondModelMustMatchTheFirst) {
+  struct Case {
+    const char* what;
+    const char* options;
+    const char* report_contains;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"accepted", "DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1, OUTBINA=1", ""},
+      {"raw data", "DATA=RAW, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1, NT=50", "option DATA is 1"},
+      {"other MV", "DATA=COR, TYPE=2, MV=3, NF=1, NAR=1, NLAG=2, NSUB=1", "option MV is 3"},
+      {"other NLAG", "DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=1, NSUB=1", "option NLAG is 1"},
+      {"other NSUB", "DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=2", "option NSUB is 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpecRun r(kConfirmatoryOptions + kConfirmatoryBody + "***\nOPTIONS = " + c.options + ";\n" +
+              "LAMBDA =\n*0.5\n0.5\nAR1 =\n0.3\n***\nDATA\n");
+    read_input_specification(r.run, 1);
+    if (std::string(c.report_contains).empty()) {
+      read_input_specification(r.run, 2);
+      EXPECT_EQ(r.run.model2.outbina, 0);
+      EXPECT_EQ(r.run.model2.loadfix(2, 1), 0);
+      EXPECT_EQ(r.run.model1.loadfix(2, 1), 1);
+      EXPECT_EQ(rest_of_input(r), "DATA\n");
+      continue;
+    }
+    EXPECT_THROW(read_input_specification(r.run, 2), FatalStop);
+    EXPECT_NE(r.report.str().find(c.report_contains), std::string::npos) << r.report.str();
+  }
+}
+
+}  // namespace
