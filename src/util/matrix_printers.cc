@@ -16,8 +16,6 @@ namespace {
 constexpr int kNameLength = 8;
 const std::string kNumberedLabels = "********";
 
-// ---- helpers shared by the printers ----
-
 // A label as the layouts take it: blank-padded to 8 characters.
 std::string name_field(const NameList& names, int i) { return pad_to(names(i), kNameLength); }
 
@@ -35,8 +33,6 @@ std::string left_adjusted(const std::string& name) {
   if (first == std::string::npos) return name;
   return pad_to(name.substr(first), name.size());
 }
-
-// ---- print_named_matrix ----
 
 double largest_finite_magnitude(const Matrix& x) {
   double v = 0.0;
@@ -57,22 +53,19 @@ int integer_digits(double v) {
     const std::size_t last = field.find_last_not_of(' ');
     return last == std::string::npos ? 0 : static_cast<int>(last + 1);
   }
-  // Beyond int the field only needs to be wide enough, not to carry the digits.
+  // Past the int range the digits of the exact integer value are counted.
   char digits[400];
   const auto result = std::to_chars(digits, digits + sizeof digits, std::trunc(v), std::chars_format::fixed);
   return static_cast<int>(result.ptr - digits);
 }
 
-// ---- automatic printers ----
-
 // Read access to the flat array of print_matrix_auto_format.
 struct FlatMatrix {
   const double* x;
   int lda;
-  bool is_packed;  // the lower triangle row by row
-  bool packed() const { return is_packed; }
+  bool packed;  // the lower triangle row by row
   double operator()(int i, int j) const {
-    if (is_packed) return x[packed_index(i, j) - 1];
+    if (packed) return x[packed_index(i, j) - 1];
     return x[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(lda) + static_cast<std::size_t>(i - 1)];
   }
 };
@@ -100,7 +93,7 @@ double largest_magnitude(const FlatMatrix& a, int n, int m) {
   const auto scan = [&v](double e) {
     if (std::isfinite(e) && std::abs(e) > v) v = std::abs(e);
   };
-  if (a.packed()) {
+  if (a.packed) {
     for (int i = 1; i <= n; ++i)
       for (int j = 1; j <= i; ++j) scan(a(i, j));
   } else {
@@ -125,6 +118,7 @@ AutoLayout choose_layout(double v, int decimals, bool named_columns) {
   layout.decimals = D;
   layout.general = true;
   if (K < -4) {
+    // Tiny magnitudes: the general layout with D decimals.
   } else if (requested >= 0) {
     if (K > 7) {
       layout.decimals = std::min(K, kMaxGeneralDecimals);
@@ -140,6 +134,8 @@ AutoLayout choose_layout(double v, int decimals, bool named_columns) {
     layout.P = D - K;
   }
   if (layout.general) {
+    // A general field needs a significant digit: decimals 0 would have none.
+    layout.decimals = std::max(layout.decimals, 1);
     layout.W = layout.decimals + 10;
     layout.P = layout.decimals + 4;
   }
@@ -186,9 +182,9 @@ class AutoPrinter {
  private:
   void print_block(int j1, int j2) {
     write_heading(j1, j2);
-    const int first_row = a.packed() ? j1 : 1;
+    const int first_row = a.packed ? j1 : 1;
     for (int i = first_row; i <= n; ++i) {
-      write_row(i, j1, a.packed() ? std::min(i, j2) : j2);
+      write_row(i, j1, a.packed ? std::min(i, j2) : j2);
       ++counter;
       if (counter >= 0) {
         counter = kLaterPageCounter;
@@ -202,7 +198,7 @@ class AutoPrinter {
   }
 
   void separate_blocks(int j2) {
-    const int next_rows = a.packed() ? n - j2 : n;
+    const int next_rows = a.packed ? n - j2 : n;
     if (counter + next_rows <= 0) {
       unit << std::string(n <= 1 ? 2 : 5, '\n');
     } else {

@@ -163,6 +163,19 @@ TEST(PrintMatrixAutoFormat, ClampsTheDecimals) {
   EXPECT_EQ(auto_rect(x, 9, names("V", 1), names("F", 2)), auto_rect(x, 7, names("V", 1), names("F", 2)));
   EXPECT_EQ(auto_rect(x, -20, names("V", 1), names("F", 2)), auto_rect(x, -12, names("V", 1), names("F", 2)));
   EXPECT_NE(auto_rect(x, 6, names("V", 1), names("F", 2)), auto_rect(x, 7, names("V", 1), names("F", 2)));
+
+  // No decimals: fixed-point with none from 1 upwards, below 1 the general
+  // layout with the one decimal it needs.
+  EXPECT_EQ(auto_rect(row_matrix({25.4, -0.25}), 0, numbered(), numbered()),
+            "\n"
+            "                 1      2\n"
+            "\n"
+            "        1      25.    -0.\n");
+  EXPECT_EQ(auto_rect(row_matrix({0.5, -0.26}), 0, numbered(), numbered()),
+            "\n"
+            "                1          2\n"
+            "\n"
+            "        1      0.5       -0.3    \n");
 }
 
 TEST(PrintMatrixAutoFormat, SplitsColumnsIntoBlocksOfALine) {
