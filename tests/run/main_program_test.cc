@@ -101,7 +101,7 @@ const char* const kEndNotice = "Program Completed\nPress Enter to Continue.\n";
 class DialogueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    write_text(dir.path("spec.inp"), "the user's specification\n");
+    write_text(dir.path("study.inp"), "the user's specification\n");
     run.console_out = &console;
     run.read_clock = [this] { return clock_readings[readings++ % 2]; };
   }
@@ -121,7 +121,7 @@ class DialogueTest : public ::testing::Test {
 };
 
 TEST_F(DialogueTest, ANormalRunPrintsBannerTimeAndEndBox) {
-  EXPECT_EQ(answer(dir.path("spec.inp") + "\n" + dir.path("out.txt") + "\n"), 0);
+  EXPECT_EQ(answer(dir.path("study.inp") + "\n" + dir.path("out.txt") + "\n"), 0);
   std::ostringstream banner, time, box;
   write_startup_banner(banner);
   write_computing_time(time, 100, 2350);
@@ -137,7 +137,7 @@ TEST_F(DialogueTest, ANormalRunPrintsBannerTimeAndEndBox) {
 }
 
 TEST_F(DialogueTest, RefusedNamesStopBeforeAnyFileIsWritten) {
-  const std::string input = dir.path("spec.inp");
+  const std::string input = dir.path("study.inp");
   const std::string refused = "  OUTPUT FILE AND INPUT FILE MUST HAVE DIFFERENT NAMES\n";
   write_text(dir.path("run.gof"), "a specification named like a report\n");
   struct Case {
@@ -149,11 +149,11 @@ TEST_F(DialogueTest, RefusedNamesStopBeforeAnyFileIsWritten) {
       {"two empty answers", "\n\n", refused},
       {"equal names", input + "\n" + input + "\n", refused},
       {"equal in the first 256 columns", std::string(256, 'a') + "x\n" + std::string(256, 'a') + "y\n", refused},
-      {"the input file under another spelling", input + "\n" + dir.dir().string() + "/./spec.inp\n", refused},
+      {"the input file under another spelling", input + "\n" + dir.dir().string() + "/./study.inp\n", refused},
       {"a side file would be the input file", dir.path("run.gof") + "\n" + dir.path("out.txt") + "\n",
        "  ERROR: SIDE FILE " + dir.path("run.gof") + " IS THE INPUT FILE\n"},
-      {"a side file would be the output file", input + "\n" + dir.path("spec.bpk") + "\n",
-       "  ERROR: SIDE FILE " + dir.path("spec.bpk") + " IS THE OUTPUT FILE\n"},
+      {"a side file would be the output file", input + "\n" + dir.path("study.bpk") + "\n",
+       "  ERROR: SIDE FILE " + dir.path("study.bpk") + " IS THE OUTPUT FILE\n"},
       {"a missing input file", dir.path("missing.inp") + "\n" + dir.path("out.txt") + "\n",
        "  ERROR: INPUT FILE CANNOT BE FOUND\n"},
       {"an output file that cannot be made", input + "\n" + dir.path("no-such-dir/out.txt") + "\n",
@@ -178,7 +178,7 @@ TEST_F(DialogueTest, RefusedNamesStopBeforeAnyFileIsWritten) {
 }
 
 TEST_F(DialogueTest, AnEmptyOutputAnswerIsAskedAgain) {
-  EXPECT_EQ(answer(dir.path("spec.inp") + "\n\n\n" + dir.path("late.txt") + "\n"), 0);
+  EXPECT_EQ(answer(dir.path("study.inp") + "\n\n\n" + dir.path("late.txt") + "\n"), 0);
   EXPECT_NE(console.str().find("  ENTER THE NAME OF YOUR OUTPUT FILE : \n"
                                "Please enter file name\n UNIT 106:Please enter file name\n UNIT 106: Read in options\n"),
             std::string::npos);
@@ -186,7 +186,7 @@ TEST_F(DialogueTest, AnEmptyOutputAnswerIsAskedAgain) {
 }
 
 TEST_F(DialogueTest, AnEmptyInputAnswerOpensTheFileAskedForButHasNoExtension) {
-  EXPECT_EQ(answer("\n" + dir.path("out.txt") + "\n" + dir.path("spec.inp") + "\n"), 1);
+  EXPECT_EQ(answer("\n" + dir.path("out.txt") + "\n" + dir.path("study.inp") + "\n"), 1);
   const std::string out = read_text(dir.path("out.txt"));
   std::ostringstream banner;
   write_startup_banner(banner);
@@ -202,7 +202,7 @@ TEST_F(DialogueTest, AStopInAPhaseKeepsTheBannerAndWritesNoTime) {
       throw FatalStop{};
     }
   } services;
-  std::istringstream in(dir.path("spec.inp") + "\n" + dir.path("out.txt") + "\n");
+  std::istringstream in(dir.path("study.inp") + "\n" + dir.path("out.txt") + "\n");
   run.console_in = &in;
   EXPECT_EQ(run_program(run, services), 1);
   std::ostringstream banner;

@@ -175,10 +175,10 @@ class RecordingServices : public RunServices {
 class DriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    write_text(dir.path("spec.inp"), "the specification\n");
+    write_text(dir.path("study.inp"), "the specification\n");
     run.console_out = &console;
-    run.files.input_file_name = padded_name(dir.path("spec.inp"));
-    ASSERT_TRUE(run.units.input.open_existing_for_reading(dir.path("spec.inp")));
+    run.files.input_file_name = padded_name(dir.path("study.inp"));
+    ASSERT_TRUE(run.units.input.open_existing_for_reading(dir.path("study.inp")));
     ASSERT_TRUE(run.units.output.open_replace_for_writing(dir.path("out.txt")));
     run.input = &run.units.input.io();
     run.output = &run.units.output.io();
@@ -189,7 +189,7 @@ class DriverTest : public ::testing::Test {
     return services.collapsed_log();
   }
 
-  int records(const char* extension) { return count_records(dir.path(std::string("spec.") + extension)); }
+  int records(const char* extension) { return count_records(dir.path(std::string("study.") + extension)); }
 
   std::set<std::string> files_on_disk() const {
     std::set<std::string> names;
@@ -238,9 +238,9 @@ TEST_F(DriverTest, FitTablesOfEveryBoottest) {
     options.BOOTTEST = c.BOOTTEST;
     RecordingServices services(options);
     ScratchDirectory case_dir;
-    write_text(case_dir.path("spec.inp"), "x\n");
+    write_text(case_dir.path("study.inp"), "x\n");
     fresh_run.console_out = &console;
-    fresh_run.files.input_file_name = padded_name(case_dir.path("spec.inp"));
+    fresh_run.files.input_file_name = padded_name(case_dir.path("study.inp"));
     ASSERT_TRUE(fresh_run.units.output.open_replace_for_writing(case_dir.path("out.txt")));
     fresh_run.output = &fresh_run.units.output.io();
     run_bootstrap_analysis(fresh_run, services);
@@ -308,7 +308,7 @@ TEST_F(DriverTest, NestedModelsStoreBothModelsFitsInOrder) {
             " Compute bootstrap standard errors         1\n");
   // The first model's fits lead the results file, the second model's follow.
   RecordFile spb;
-  ASSERT_TRUE(spb.open_existing_for_reading(dir.path("spec.spb")));
+  ASSERT_TRUE(spb.open_existing_for_reading(dir.path("study.spb")));
   RecordReader record;
   for (int model : {1, 2}) {
     ASSERT_TRUE(spb.read_record(record));
@@ -341,7 +341,7 @@ TEST_F(DriverTest, KillfileDeletesOnlyWhatItNames) {
     int BOOTTEST;
     std::set<std::string> left;
   };
-  const std::set<std::string> always = {"spec.inp", "out.txt", "spec.spk", "spec.bpk"};
+  const std::set<std::string> always = {"study.inp", "out.txt", "study.spk", "study.bpk"};
   auto with = [&](std::initializer_list<const char*> more) {
     std::set<std::string> names = always;
     for (const char* name : more) names.insert(name);
@@ -349,24 +349,24 @@ TEST_F(DriverTest, KillfileDeletesOnlyWhatItNames) {
   };
   const Case cases[] = {
       {1, 0, with({})},
-      {1, 1, with({"spec.r"})},
-      {1, 2, with({"spec.r"})},
-      {2, 1, with({"spec.r", "spec.tou", "spec.tts"})},
+      {1, 1, with({"study.r"})},
+      {1, 2, with({"study.r"})},
+      {2, 1, with({"study.r", "study.tou", "study.tts"})},
       {0, 3,
-       with({"spec.r", "spec.tou", "spec.tts", "spec.gof", "spec.sps", "spec.srd", "spec.ste", "spec.spb",
-             "spec.slc", "spec.blc", "spec.bpb"})},
+       with({"study.r", "study.tou", "study.tts", "study.gof", "study.sps", "study.srd", "study.ste", "study.spb",
+             "study.slc", "study.blc", "study.bpb"})},
       {3, 0,
-       with({"spec.tou", "spec.tts", "spec.gof", "spec.sps", "spec.srd", "spec.ste", "spec.spb", "spec.blc",
-             "spec.bpb"})},
+       with({"study.tou", "study.tts", "study.gof", "study.sps", "study.srd", "study.ste", "study.spb", "study.blc",
+             "study.bpb"})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("KILLFILE " + std::to_string(c.KILLFILE) + " BOOTTEST " + std::to_string(c.BOOTTEST));
     ScratchDirectory case_dir;
-    write_text(case_dir.path("spec.inp"), "x\n");
+    write_text(case_dir.path("study.inp"), "x\n");
     RunState case_run;
     case_run.console_out = &console;
-    case_run.files.input_file_name = padded_name(case_dir.path("spec.inp"));
-    ASSERT_TRUE(case_run.units.input.open_existing_for_reading(case_dir.path("spec.inp")));
+    case_run.files.input_file_name = padded_name(case_dir.path("study.inp"));
+    ASSERT_TRUE(case_run.units.input.open_existing_for_reading(case_dir.path("study.inp")));
     ASSERT_TRUE(case_run.units.output.open_replace_for_writing(case_dir.path("out.txt")));
     case_run.output = &case_run.units.output.io();
     Options options;
@@ -381,13 +381,13 @@ TEST_F(DriverTest, KillfileDeletesOnlyWhatItNames) {
 }
 
 TEST_F(DriverTest, AnSlcFileOfAnEarlierRunStaysWhenThisRunMadeNone) {
-  write_text(dir.path("spec.slc"), "earlier");
+  write_text(dir.path("study.slc"), "earlier");
   Options options;
   options.KILLFILE = 1;
   RecordingServices services(options);
   run_with(services);
-  EXPECT_EQ(read_text(dir.path("spec.slc")), "earlier");
-  EXPECT_FALSE(std::filesystem::exists(dir.path("spec.gof")));
+  EXPECT_EQ(read_text(dir.path("study.slc")), "earlier");
+  EXPECT_FALSE(std::filesystem::exists(dir.path("study.gof")));
 }
 
 // A stand-in whose summaries stop the run.
@@ -407,32 +407,32 @@ TEST_F(DriverTest, AStopLeavesEverySideFileOnDisk) {
   EXPECT_THROW(run_bootstrap_analysis(run, services), FatalStop);
   for (const char* ext : {"gof", "tou", "tts", "sps", "srd", "ste", "spb", "blc", "bpb", "spk", "bpk"}) {
     SCOPED_TRACE(ext);
-    EXPECT_TRUE(std::filesystem::exists(dir.path(std::string("spec.") + ext)));
+    EXPECT_TRUE(std::filesystem::exists(dir.path(std::string("study.") + ext)));
   }
   EXPECT_EQ(records("bpb"), 5);
 }
 
 TEST_F(DriverTest, AnInputNameWithoutExtensionStopsBeforeAnySideFile) {
-  run.files.input_file_name = padded_name(dir.path("spec"));
+  run.files.input_file_name = padded_name(dir.path("study"));
   Options options;
   RecordingServices services(options);
   EXPECT_THROW(run_bootstrap_analysis(run, services), FatalStop);
   EXPECT_EQ(console.str(), " Please include the extension in the input file name\n");
-  EXPECT_EQ(files_on_disk(), (std::set<std::string>{"spec.inp", "out.txt"}));
+  EXPECT_EQ(files_on_disk(), (std::set<std::string>{"study.inp", "out.txt"}));
   EXPECT_TRUE(services.collapsed_log().empty());
 }
 
 TEST_F(DriverTest, ASideFileNamedLikeTheOutputFileIsRefused) {
   run.units.output.close();
-  ASSERT_TRUE(run.units.output.open_replace_for_writing(dir.path("spec.tou")));
+  ASSERT_TRUE(run.units.output.open_replace_for_writing(dir.path("study.tou")));
   run.output = &run.units.output.io();
   run.output_unit() << "the banner\n" << std::flush;
   Options options;
   RecordingServices services(options);
   EXPECT_THROW(run_bootstrap_analysis(run, services), FatalStop);
-  EXPECT_EQ(console.str(), "  ERROR: SIDE FILE " + dir.path("spec.tou") + " IS THE OUTPUT FILE\n");
-  EXPECT_EQ(read_text(dir.path("spec.tou")), "the banner\n");
-  EXPECT_FALSE(std::filesystem::exists(dir.path("spec.gof")));
+  EXPECT_EQ(console.str(), "  ERROR: SIDE FILE " + dir.path("study.tou") + " IS THE OUTPUT FILE\n");
+  EXPECT_EQ(read_text(dir.path("study.tou")), "the banner\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path("study.gof")));
 }
 
 }  // namespace

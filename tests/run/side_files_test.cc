@@ -20,13 +20,13 @@ TEST(SideFileBase, CutsAtTheFirstDotOfTheLastPathComponent) {
   const NameCase cases[] = {
       {"run3.dat", "run3."},
       {"run.1.txt", "run."},
-      {"spec.", "spec."},
-      {"dir.v2/spec.txt", "dir.v2/spec."},        // a "." of the directory part does not cut
-      {"../runs/spec.inp", "../runs/spec."},      // the directory part is kept
-      {"..\\runs\\spec.txt", "."},                // a backslash is no separator here
+      {"study.", "study."},
+      {"dir.v2/study.txt", "dir.v2/study."},        // a "." of the directory part does not cut
+      {"../runs/study.inp", "../runs/study."},      // the directory part is kept
+      {"..\\runs\\study.txt", "."},                // a backslash is no separator here
       {"/abs/path/x.y.z", "/abs/path/x."},
-      {"spec", ""},
-      {"../runs/spec", ""},
+      {"study", ""},
+      {"../runs/study", ""},
       {"dir.d/", ""},
       {"", ""},
   };
@@ -60,7 +60,7 @@ TEST(BuildSideFileNames, ANameWithoutDotStopsWithItsMessageOnBothUnits) {
   std::ostringstream console, output;
   run.console_out = &console;
   run.output = &output;
-  run.files.input_file_name = padded_name("runs.d/spec");
+  run.files.input_file_name = padded_name("runs.d/study");
   EXPECT_THROW(build_side_file_names(run), FatalStop);
   EXPECT_EQ(console.str(), " Please include the extension in the input file name\n");
   EXPECT_EQ(output.str(), " Please include the extension in the input file name\n");
