@@ -203,8 +203,10 @@ RecordFile& record_unit(RunState& run, int unit) {
 
 std::ostream& text_unit(RunState& run, int unit) {
   if (unit == kNoPrintUnit) return null_stream();
-  if (unit == kReportUnit) return run.report_unit();
-  if (unit == kOutputUnit) return run.output_unit();
+  if (unit == kReportUnit || unit == kOutputUnit) {
+    assert((unit == kReportUnit ? run.report : run.output) != nullptr);
+    return unit == kReportUnit ? run.report_unit() : run.output_unit();
+  }
   TextFile* file = text_file_of(run.units, unit);
   assert(file != nullptr && file->is_open());
   return file->io();
