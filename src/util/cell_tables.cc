@@ -62,7 +62,8 @@ void print_target_comparison_table(std::ostream& report, const Matrix& T, const 
   const Array2<std::string> cells = target_cells(T, row_numbers);
 
   write_formatted(report, kTargetNamesLayout, name_items(col_names, m));
-  write_formatted(report, kTargetHeadsLayout, std::vector<FormatItem>(static_cast<std::size_t>(m), std::string("Tar.   Rot.")));
+  const std::vector<FormatItem> heads(static_cast<std::size_t>(m), std::string("Tar.   Rot."));
+  write_formatted(report, kTargetHeadsLayout, heads);
   for (int i = 1; i <= n; ++i) {
     std::vector<FormatItem> items{name_field(row_names, i)};
     for (int j = 1; j <= m; ++j) {
