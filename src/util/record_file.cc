@@ -17,6 +17,15 @@ void append_bytes(std::vector<unsigned char>& out, const void* data, std::size_t
   out.insert(out.end(), p, p + n);
 }
 
+// The bytes between the read position and the end of the file.
+std::uint64_t bytes_left(std::fstream& stream) {
+  const std::streampos here = stream.tellg();
+  stream.seekg(0, std::ios::end);
+  const std::streampos end = stream.tellg();
+  stream.seekg(here);
+  return here < 0 || end < here ? 0 : static_cast<std::uint64_t>(end - here);
+}
+
 }  // namespace
 
 void RecordWriter::put_int(int value) {
@@ -36,6 +45,7 @@ void RecordWriter::put_doubles(const double* values, int n) {
 
 void RecordReader::take(void* out, std::size_t n) {
   if (n > remaining()) size_mismatch();
+  if (n == 0) return;  // an empty array may have no storage to copy into
   std::memcpy(out, payload.data() + position, n);
   position += n;
 }
@@ -85,6 +95,8 @@ bool RecordFile::open_create_for_read_write(const std::string& path) {
 }
 
 bool RecordFile::open_existing_for_reading(const std::string& path) {
+  close();
+  file_path = path;
   if (!std::filesystem::is_regular_file(path)) return false;
   return open(path, std::ios::in);
 }
@@ -96,6 +108,10 @@ void RecordFile::write_record(const RecordWriter& record) {
   stream.write(reinterpret_cast<const char*>(record.bytes().data()), static_cast<std::streamsize>(length));
   stream.write(reinterpret_cast<const char*>(&length), sizeof length);
   stream.flush();
+  if (!stream) {
+    std::cout << " ERROR: file " << file_path << " cannot be written" << std::endl;
+    throw FatalStop{};
+  }
 }
 
 bool RecordFile::read_record(RecordReader& record) {
@@ -108,6 +124,9 @@ bool RecordFile::read_record(RecordReader& record) {
   }
   ++record_count;
   if (stream.gcount() != sizeof length) damaged("is cut short");
+  // A damaged length word must not make us allocate what the file cannot hold.
+  const std::uint64_t left = bytes_left(stream);
+  if (left < static_cast<std::uint64_t>(length) + sizeof length) damaged("is cut short");
   std::vector<unsigned char> payload(length);
   stream.read(reinterpret_cast<char*>(payload.data()), static_cast<std::streamsize>(length));
   if (static_cast<std::uint32_t>(stream.gcount()) != length) damaged("is cut short");

@@ -1,0 +1,306 @@
+#include "util/record_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "util/fatal_stop.h"
+#include "util/matrix.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each test works in a directory of its own: the tests of a folder may run
+// in parallel processes.
+class RecordFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory = fs::temp_directory_path() /
+                ("corvantide_record_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                 "_" + std::to_string(::getpid()));
+    fs::remove_all(directory);
+    fs::create_directories(directory);
+  }
+  void TearDown() override { fs::remove_all(directory); }
+
+  std::string path(const char* name) const { return (directory / name).string(); }
+
+  static std::vector<unsigned char> file_bytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  static void put_file_bytes(const std::string& file, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  // Two records: (7, 2.5, -0.0) and the lagged array below, then an int.
+  void write_sample(RecordFile& file) {
+    RecordWriter first;
+    first.put_int(7);
+    first.put_double(2.5);
+    first.put_double(-0.0);
+    file.write_record(first);
+    RecordWriter second;
+    second.put_array(sample_lagged());
+    second.put_int(-3);
+    file.write_record(second);
+  }
+  static LaggedArray sample_lagged() {
+    LaggedArray a(1, 2, 2);
+    for (int k = 0; k <= 1; ++k)
+      for (int i = 1; i <= 2; ++i)
+        for (int j = 1; j <= 2; ++j) a(k, i, j) = 100.0 * k + 10.0 * i + j + 0.125;
+    return a;
+  }
+  void read_sample(RecordFile& file) {
+    RecordReader record;
+    ASSERT_TRUE(file.read_record(record));
+    EXPECT_EQ(record.size(), 4u + 8u + 8u);
+    EXPECT_EQ(record.get_int(), 7);
+    EXPECT_EQ(record.get_double(), 2.5);
+    const double negative_zero = record.get_double();
+    EXPECT_TRUE(negative_zero == 0.0 && std::signbit(negative_zero));
+    record.finish();
+    ASSERT_TRUE(file.read_record(record));
+    LaggedArray a(1, 2, 2);
+    record.get_array(a);
+    EXPECT_EQ(a, sample_lagged());
+    EXPECT_EQ(record.get_int(), -3);
+    EXPECT_EQ(record.remaining(), 0u);
+    record.finish();
+    EXPECT_FALSE(file.read_record(record));
+  }
+
+  // Runs what must stop the run and returns what it wrote to the console.
+  template <typename F>
+  static std::string console_of_stop(F action) {
+    ::testing::internal::CaptureStdout();
+    EXPECT_THROW(action(), FatalStop);
+    return ::testing::internal::GetCapturedStdout();
+  }
+
+  fs::path directory;
+};
+
+TEST_F(RecordFileTest, FramesEachRecordWithItsLengthTwice) {
+  const std::string file = path("framing.bin");
+  {
+    RecordFile out;
+    ASSERT_TRUE(out.open_create_for_writing(file));
+    RecordWriter record;
+    record.put_int(0x01020304);
+    record.put_double(1.0);
+    out.write_record(record);
+  }
+  // 12 = 4 + 8, little-endian, around the int and the IEEE double 1.0.
+  const std::vector<unsigned char> expected = {12, 0, 0, 0, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 12, 0, 0, 0};
+  EXPECT_EQ(file_bytes(file), expected);
+}
+
+TEST_F(RecordFileTest, ReadsBackWhatWasWrittenAndRewinds) {
+  const std::string file = path("written.bin");
+  {
+    RecordFile out;
+    ASSERT_TRUE(out.open_create_for_writing(file));
+    write_sample(out);
+  }
+  RecordFile in;
+  ASSERT_TRUE(in.open_existing_for_reading(file));
+  read_sample(in);
+  EXPECT_EQ(in.records_read(), 2);
+  RecordReader record;
+  EXPECT_FALSE(in.read_record(record));  // the end stays a clean end
+  in.rewind();
+  EXPECT_EQ(in.records_read(), 0);
+  read_sample(in);
+}
+
+TEST_F(RecordFileTest, ReadWriteFileIsCreatedWrittenRewoundAndRead) {
+  const std::string file = path("scratch.bin");
+  {
+    std::ofstream old(file);
+    old << "an older file of the same name";
+  }
+  RecordFile scratch;
+  ASSERT_TRUE(scratch.open_create_for_read_write(file));
+  RecordReader record;
+  EXPECT_FALSE(scratch.read_record(record));  // the older content is gone
+  write_sample(scratch);
+  scratch.rewind();
+  read_sample(scratch);
+  // After a clean end the file takes further records at its end.
+  RecordWriter third;
+  third.put_int(99);
+  scratch.write_record(third);
+  scratch.rewind();
+  ASSERT_TRUE(scratch.read_record(record));
+  ASSERT_TRUE(scratch.read_record(record));
+  ASSERT_TRUE(scratch.read_record(record));
+  EXPECT_EQ(record.get_int(), 99);
+  EXPECT_FALSE(scratch.read_record(record));
+}
+
+TEST_F(RecordFileTest, EmptyRecordsAndEmptyArraysRoundTrip) {
+  const std::string file = path("empty.bin");
+  RecordFile scratch;
+  ASSERT_TRUE(scratch.open_create_for_read_write(file));
+  RecordWriter empty;
+  empty.put_array(Vector());
+  empty.put_array(IntVector());
+  scratch.write_record(empty);
+  scratch.rewind();
+  RecordReader record;
+  ASSERT_TRUE(scratch.read_record(record));
+  EXPECT_EQ(record.size(), 0u);
+  Vector none;
+  IntVector no_ints;
+  record.get_array(none);
+  record.get_array(no_ints);
+  record.finish();
+  EXPECT_FALSE(scratch.read_record(record));
+}
+
+TEST_F(RecordFileTest, IntegerArraysKeepTheirOrder) {
+  const std::string file = path("ints.bin");
+  IntMatrix m(2, 3);
+  for (int j = 1; j <= 3; ++j)
+    for (int i = 1; i <= 2; ++i) m(i, j) = 10 * i + j;
+  m(2, 3) = std::numeric_limits<int>::min();
+  RecordFile scratch;
+  ASSERT_TRUE(scratch.open_create_for_read_write(file));
+  RecordWriter writer;
+  writer.put_array(m);
+  scratch.write_record(writer);
+  scratch.rewind();
+  RecordReader record;
+  ASSERT_TRUE(scratch.read_record(record));
+  EXPECT_EQ(record.get_int(), 11);  // first index fastest
+  EXPECT_EQ(record.get_int(), 21);
+  scratch.rewind();
+  ASSERT_TRUE(scratch.read_record(record));
+  IntMatrix back(2, 3);
+  record.get_array(back);
+  record.finish();
+  EXPECT_EQ(back, m);
+}
+
+TEST_F(RecordFileTest, MissingFileIsNotOpened) {
+  RecordFile in;
+  EXPECT_FALSE(in.open_existing_for_reading(path("missing.bin")));
+  EXPECT_FALSE(in.is_open());
+  EXPECT_FALSE(in.open_existing_for_reading(directory.string()));
+  EXPECT_FALSE(fs::exists(path("missing.bin")));
+}
+
+TEST_F(RecordFileTest, DamagedFilesStopWithFileAndRecordNamed) {
+  const std::string good = path("good.bin");
+  {
+    RecordFile out;
+    ASSERT_TRUE(out.open_create_for_writing(good));
+    write_sample(out);
+  }
+  const std::vector<unsigned char> bytes = file_bytes(good);
+  const std::size_t first_record = 4 + 20 + 4;
+  struct Damage {
+    const char* what;
+    std::vector<unsigned char> bytes;
+    long record;
+    const char* message;
+  };
+  std::vector<unsigned char> trailer = bytes;
+  trailer[first_record + 4 + 64 + 4] ^= 0x01;  // the second record's trailer
+  std::vector<unsigned char> header = bytes;
+  header[first_record + 3] = 0x7F;  // a length far beyond the file
+  std::vector<unsigned char> garbage = bytes;
+  std::memset(garbage.data(), 0xFF, 4);
+  const Damage cases[] = {
+      {"trailer differs from the header", trailer, 2, "damaged length"},
+      {"cut inside the payload", std::vector<unsigned char>(bytes.begin(), bytes.end() - 20), 2, "cut short"},
+      {"cut inside the trailer", std::vector<unsigned char>(bytes.begin(), bytes.end() - 2), 2, "cut short"},
+      {"cut inside the header", std::vector<unsigned char>(bytes.begin(), bytes.begin() + first_record + 3), 2,
+       "cut short"},
+      {"a huge length word", header, 2, "cut short"},
+      {"a garbage first length", garbage, 1, "cut short"},
+  };
+  for (const Damage& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = path("damaged.bin");
+    put_file_bytes(file, c.bytes);
+    RecordFile in;
+    ASSERT_TRUE(in.open_existing_for_reading(file));
+    RecordReader record;
+    if (c.record == 2) {
+      ASSERT_TRUE(in.read_record(record));
+    }
+    const std::string console = console_of_stop([&] { (void)in.read_record(record); });
+    EXPECT_NE(console.find("record " + std::to_string(c.record) + " of file " + file), std::string::npos) << console;
+    EXPECT_NE(console.find(c.message), std::string::npos) << console;
+  }
+}
+
+TEST_F(RecordFileTest, ReaderTakingMoreOrLessThanTheRecordStops) {
+  const std::string file = path("sizes.bin");
+  {
+    RecordFile out;
+    ASSERT_TRUE(out.open_create_for_writing(file));
+    write_sample(out);
+  }
+  RecordFile in;
+  ASSERT_TRUE(in.open_existing_for_reading(file));
+  RecordReader record;
+  ASSERT_TRUE(in.read_record(record));
+  record.get_int();
+  record.get_double();
+  record.get_double();
+  std::string console = console_of_stop([&] { record.get_int(); });
+  EXPECT_NE(console.find("record 1 of file " + file), std::string::npos) << console;
+  EXPECT_NE(console.find("20 bytes"), std::string::npos) << console;
+
+  ASSERT_TRUE(in.read_record(record));
+  LaggedArray too_many_lags(2, 2, 2);
+  console = console_of_stop([&] { record.get_array(too_many_lags); });
+  EXPECT_NE(console.find("record 2 of file " + file), std::string::npos) << console;
+
+  in.rewind();
+  ASSERT_TRUE(in.read_record(record));
+  record.get_int();
+  console = console_of_stop([&] { record.finish(); });
+  EXPECT_NE(console.find("record 1 of file " + file), std::string::npos) << console;
+}
+
+TEST_F(RecordFileTest, AFailedWriteStops) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  RecordFile out;
+  ASSERT_TRUE(out.open_create_for_writing("/dev/full"));
+  RecordWriter record;
+  record.put_double(1.0);
+  const std::string console = console_of_stop([&] { out.write_record(record); });
+  EXPECT_NE(console.find("/dev/full"), std::string::npos) << console;
+}
+
+TEST_F(RecordFileTest, CloseAndDeleteRemovesOnlyAnOpenFile) {
+  const std::string file = path("deleted.bin");
+  RecordFile scratch;
+  ASSERT_TRUE(scratch.open_create_for_read_write(file));
+  scratch.close_and_delete();
+  EXPECT_FALSE(fs::exists(file));
+  const std::string kept = path("kept.bin");
+  put_file_bytes(kept, {1, 2, 3});
+  RecordFile other;
+  ASSERT_TRUE(other.open_existing_for_reading(kept));
+  other.close();
+  other.close_and_delete();  // closed: not this file's owner any more
+  EXPECT_TRUE(fs::exists(kept));
+}
+
+}  // namespace
