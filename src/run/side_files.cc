@@ -126,9 +126,11 @@ void build_side_file_names(RunState& run) {
 bool same_file(const std::string& a, const std::string& b) {
   if (a == b) return true;
   std::error_code error;
-  const auto canonical_a = std::filesystem::weakly_canonical(a, error);
+  // Absolute first: a relative path none of whose parts exists would come
+  // back unresolved ("x.tou" against "./x.tou").
+  const auto canonical_a = std::filesystem::weakly_canonical(std::filesystem::absolute(a, error), error);
   if (error) return false;
-  const auto canonical_b = std::filesystem::weakly_canonical(b, error);
+  const auto canonical_b = std::filesystem::weakly_canonical(std::filesystem::absolute(b, error), error);
   if (error) return false;
   if (canonical_a == canonical_b) return true;
   if (!std::filesystem::exists(a, error) || !std::filesystem::exists(b, error)) return false;

@@ -288,6 +288,7 @@ TEST_F(ProgramRunTest, RefusedRunsEndWithTheirMessageAndStatusOne) {
   const Case cases[] = {
       {"equal names", "x.inp\nx.inp\n", "  OUTPUT FILE AND INPUT FILE MUST HAVE DIFFERENT NAMES\n"},
       {"the input file as ./x.inp", "x.inp\n./x.inp\n", "  OUTPUT FILE AND INPUT FILE MUST HAVE DIFFERENT NAMES\n"},
+      {"a side file as ./x.tou", "x.inp\n./x.tou\n", "  ERROR: SIDE FILE x.tou IS THE OUTPUT FILE\n"},
       {"a missing input file", "y.inp\nout.txt\n", "  ERROR: INPUT FILE CANNOT BE FOUND\n"},
       {"an input name without extension", "noext\nout.txt\n",
        " Please include the extension in the input file name\n"},
@@ -299,6 +300,7 @@ TEST_F(ProgramRunTest, RefusedRunsEndWithTheirMessageAndStatusOne) {
     EXPECT_EQ(result.console, std::string(kPrompts) + c.message + kEndNotice);
     EXPECT_EQ(read_text(dir.path("x.inp")), kSmallSpecification);
   }
+  EXPECT_FALSE(std::filesystem::exists(dir.path("x.tou")));
   EXPECT_FALSE(std::filesystem::exists(dir.path("noext.gof")));
   EXPECT_FALSE(std::filesystem::exists(dir.path(".gof")));
 }

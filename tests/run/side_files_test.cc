@@ -85,6 +85,8 @@ TEST(RefuseSideFileClash, ASideFileThatIsTheInputOrTheOutputFileStops) {
        "  ERROR: SIDE FILE " + d + "run.tou IS THE OUTPUT FILE\n"},
       {"output reached through a link", d + "run.inp", d + "out.txt", d + "run.",
        "  ERROR: SIDE FILE " + d + "run.spk IS THE OUTPUT FILE\n"},
+      {"relative names of files not yet made", "rel.inp", "./rel.tou", "rel.",
+       "  ERROR: SIDE FILE rel.tou IS THE OUTPUT FILE\n"},
       {"no clash", d + "run.inp", d + "run.out", d + "run.", ""},
   };
   for (const Case& c : cases) {
