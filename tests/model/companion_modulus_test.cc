@@ -1,0 +1,71 @@
+#include "model/companion_modulus.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "reference_values.h"
+
+namespace {
+
+Matrix3 weights(int k, int m, const std::vector<double>& lag_first) {
+  Matrix3 W(k, m, m, 0.0);
+  for (std::size_t e = 0; e < lag_first.size(); ++e) W.data()[e] = lag_first[e];
+  return W;
+}
+
+TEST(CompanionMaxModulus, ExamplesAroundTheUnitCircle) {
+  struct Case {
+    const char* what;
+    Matrix3 W;
+    double modulus;
+    int flag;
+  };
+  // Scalar AR(2) weights (1.5, -0.56) have roots 0.8 and 0.7; (0, -0.81) has +-0.9i.
+  const Case cases[] = {
+      {"scalar 0.5", weights(1, 1, {0.5}), 0.5, kModulusWithinUnitCircle},
+      {"scalar -0.5", weights(1, 1, {-0.5}), 0.5, kModulusWithinUnitCircle},
+      {"scalar 1.2", weights(1, 1, {1.2}), 1.2, kModulusBeyondUnitCircle},
+      {"exactly one", weights(1, 1, {-1.0}), 1.0, kModulusWithinUnitCircle},
+      {"diag(0.5, 0.5) and zero", weights(2, 2, {0.5, 0, 0, 0, 0, 0, 0.5, 0}), 0.5, kModulusWithinUnitCircle},
+      {"real roots 0.8 and 0.7", weights(2, 1, {1.5, -0.56}), 0.8, kModulusWithinUnitCircle},
+      {"complex pair 0.9i", weights(2, 1, {0.0, -0.81}), 0.9, kModulusWithinUnitCircle},
+      {"order two rotation", weights(1, 2, {0.0, -1.1, 1.1, 0.0}), 1.1, kModulusBeyondUnitCircle},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    double modulus = -1.0;
+    EXPECT_EQ(companion_max_modulus(c.W, modulus), c.flag);
+    EXPECT_NEAR(modulus, c.modulus, 1e-12);
+  }
+}
+
+TEST(CompanionMaxModulus, NotANumberCountsAsBeyond) {
+  double modulus = 0.0;
+  EXPECT_EQ(companion_max_modulus(weights(1, 2, {0.1, std::nan(""), 0.0, 0.2}), modulus),
+            kModulusBeyondUnitCircle);
+  EXPECT_TRUE(std::isnan(modulus));
+}
+
+// Reference moduli from numpy.linalg.eigvals (tests/data/model/make_companion_references.py).
+TEST(CompanionMaxModulus, AgreesWithNumpyEigenvalues) {
+  const ReferenceValues ref = read_reference_values(std::string(CORVANTIDE_TEST_DATA) +
+                                                    "/model/companion_references.txt");
+  for (const char* name : {"lags3m2", "lags2m3", "lags1m4"}) {
+    SCOPED_TRACE(name);
+    const std::vector<double>& sizes = reference(ref, std::string(name) + ".sizes");
+    ASSERT_EQ(sizes.size(), 2u);
+    const Matrix3 W = weights(static_cast<int>(sizes[0]), static_cast<int>(sizes[1]),
+                              reference(ref, std::string(name) + ".W"));
+    const double expected = reference(ref, std::string(name) + ".modulus").at(0);
+    double modulus = 0.0;
+    const int flag = companion_max_modulus(W, modulus);
+    EXPECT_NEAR(modulus, expected, 1e-12);
+    EXPECT_EQ(flag, expected > 1.0 ? kModulusBeyondUnitCircle : kModulusWithinUnitCircle);
+  }
+}
+
+}  // namespace
