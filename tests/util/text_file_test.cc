@@ -1,0 +1,164 @@
+#include "util/text_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "util/fatal_stop.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string blanks(std::size_t n) { return std::string(n, ' '); }
+
+TEST(ReadTextRecord, CutsDropsCarriageReturnsBlanksTabsAndPads) {
+  struct Case {
+    const char* what;
+    std::string line;
+    std::string record;
+  };
+  const std::string long_line = std::string(256, 'x') + std::string(44, 'y');
+  const Case cases[] = {
+      {"a short line is padded", "abc", "abc" + blanks(253)},
+      {"an empty line is all blanks", "", blanks(256)},
+      {"a 300-character line is cut to 256", long_line, std::string(256, 'x')},
+      {"a cut line loses its carriage return too", long_line + "\r", std::string(256, 'x')},
+      {"a trailing carriage return is dropped", "a b\r", "a b" + blanks(253)},
+      {"a carriage return inside the line stays", "a\rb", "a\rb" + blanks(253)},
+      {"a tab counts as one blank", "1\t2\t\t3", "1 2  3" + blanks(250)},
+      {"exactly 256 characters", std::string(255, 'z') + "!", std::string(255, 'z') + "!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::istringstream in(c.line + "\nnext");
+    std::string record;
+    ASSERT_TRUE(read_text_record(in, record));
+    EXPECT_EQ(record, c.record);
+    // The cut-off rest is not a record of its own.
+    ASSERT_TRUE(read_text_record(in, record));
+    EXPECT_EQ(record, "next" + blanks(252));
+    EXPECT_FALSE(read_text_record(in, record));
+  }
+}
+
+TEST(ReadTextRecord, EndOfFileAfterTheLastNewline) {
+  std::istringstream in("one\r\n");
+  std::string record;
+  ASSERT_TRUE(read_text_record(in, record));
+  EXPECT_EQ(record, "one" + blanks(253));
+  EXPECT_FALSE(read_text_record(in, record));
+  std::istringstream empty("");
+  EXPECT_FALSE(read_text_record(empty, record));
+}
+
+TEST(TextHelpers, TrimAndPad) {
+  EXPECT_EQ(trim_trailing_blanks("  name.txt   "), "  name.txt");
+  EXPECT_EQ(trim_trailing_blanks(blanks(256)), "");
+  EXPECT_EQ(trim_trailing_blanks(""), "");
+  EXPECT_EQ(pad_to("ab", 4), "ab  ");
+  EXPECT_EQ(pad_to("abcdef", 4), "abcd");
+  EXPECT_EQ(pad_to("", 0), "");
+}
+
+TEST(ResolveFileName, AsksOnTheConsoleUntilANameIsGiven) {
+  std::istringstream console_in("\n   \nrun.out   \n");
+  std::ostringstream console_out;
+  EXPECT_EQ(resolve_file_name(blanks(256), 106, console_in, console_out), "run.out");
+  const std::string prompt = "Please enter file name\n UNIT 106:";
+  EXPECT_EQ(console_out.str(), prompt + prompt + prompt);
+
+  std::istringstream unused("other\n");
+  std::ostringstream silent;
+  EXPECT_EQ(resolve_file_name("given.txt  ", 2, unused, silent), "given.txt");
+  EXPECT_EQ(silent.str(), "");
+}
+
+TEST(ResolveFileName, EndOfConsoleInputStops) {
+  std::istringstream console_in("\n");
+  std::ostringstream console_out;
+  EXPECT_THROW(resolve_file_name("", 2, console_in, console_out), FatalStop);
+  EXPECT_NE(console_out.str().find("ERROR"), std::string::npos) << console_out.str();
+}
+
+class TextFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory = fs::temp_directory_path() /
+                ("corvantide_text_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                 "_" + std::to_string(::getpid()));
+    fs::remove_all(directory);
+    fs::create_directories(directory);
+  }
+  void TearDown() override { fs::remove_all(directory); }
+  std::string path(const char* name) const { return (directory / name).string(); }
+
+  fs::path directory;
+};
+
+TEST_F(TextFileTest, WritesReplacesRewindsAndReads) {
+  const std::string file = path("report.txt");
+  {
+    std::ofstream old(file);
+    old << "a much longer older content\nsecond old line\n";
+  }
+  TextFile out;
+  ASSERT_TRUE(out.open_replace_for_writing(file));
+  out.io() << " first\n second\n";
+  out.close();
+
+  TextFile in;
+  ASSERT_TRUE(in.open_existing_for_reading(file));
+  EXPECT_EQ(in.path(), file);
+  std::string record;
+  std::vector<std::string> lines;
+  while (read_text_record(in.io(), record)) lines.push_back(trim_trailing_blanks(record));
+  EXPECT_EQ(lines, (std::vector<std::string>{" first", " second"}));
+  in.rewind();  // after the end of the file, back to its first line
+  ASSERT_TRUE(read_text_record(in.io(), record));
+  EXPECT_EQ(trim_trailing_blanks(record), " first");
+}
+
+TEST_F(TextFileTest, MissingFilesAndDirectoriesAreNotOpened) {
+  TextFile in;
+  EXPECT_FALSE(in.open_existing_for_reading(path("missing.txt")));
+  EXPECT_FALSE(in.is_open());
+  EXPECT_FALSE(fs::exists(path("missing.txt")));
+  EXPECT_FALSE(in.open_existing_for_reading(directory.string()));
+  TextFile out;
+  EXPECT_FALSE(out.open_replace_for_writing(path("no/such/dir/out.txt")));
+}
+
+TEST_F(TextFileTest, CloseAndDeleteRemovesOnlyAnOpenFile) {
+  const std::string file = path("scratch.txt");
+  TextFile scratch;
+  ASSERT_TRUE(scratch.open_replace_for_writing(file));
+  scratch.io() << "x\n";
+  scratch.close_and_delete();
+  EXPECT_FALSE(fs::exists(file));
+
+  const std::string kept = path("kept.txt");
+  {
+    std::ofstream(kept) << "keep\n";
+  }
+  TextFile other;
+  ASSERT_TRUE(other.open_existing_for_reading(kept));
+  other.close();
+  other.close_and_delete();
+  EXPECT_TRUE(fs::exists(kept));
+}
+
+TEST(NullStream, SwallowsEverythingAndStaysGood) {
+  std::ostream& sink = null_stream();
+  sink << "text " << 1.5 << ' ' << 42 << std::endl;
+  sink.write("abc", 3);
+  EXPECT_TRUE(sink.good());
+  EXPECT_EQ(&null_stream(), &sink);
+}
+
+}  // namespace
