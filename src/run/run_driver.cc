@@ -21,7 +21,7 @@ void announce_free(RunState& run, const char* line) { write_free(run.console(), 
 // One fit, and the release of the parameter arrays it leaves.
 void fit(RunState& run, RunServices& services, int model, bool is_original_data, const AnalysisUnits& units) {
   services.run_model_analysis(run, model, is_original_data, units);
-  services.free_parameter_arrays(run, model);
+  free_parameter_arrays(run, model);
 }
 
 // Copies the stored loadings into the loading target, cell by cell, over the
@@ -159,6 +159,8 @@ void delete_side_files(RunState& run) {
 }
 
 }  // namespace
+
+void free_parameter_arrays(RunState& run, int model) { run.fit(model).release_parameter_arrays(); }
 
 void run_bootstrap_analysis(RunState& run, RunServices& services) {
   build_side_file_names(run);

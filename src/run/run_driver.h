@@ -16,3 +16,8 @@
 // is followed by free_parameter_arrays of its model. A stop anywhere leaves
 // every file on disk.
 void run_bootstrap_analysis(RunState& run, RunServices& services);
+
+// Releases para and then paraname of the model's fit state (run.fit(model)),
+// each only when it exists: the numbering of free parameters makes them anew
+// in every fit and requires that they do not exist then.
+void free_parameter_arrays(RunState& run, int model);

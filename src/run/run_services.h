@@ -29,11 +29,8 @@ class RunServices {
   // is_original_data, else NSUB records of lagged_in_unit. Writes one
   // FitResultRecord when the model's write_fit_record is 1 and a
   // FittedModelRecord to unit 101 when its OUTBINA is 1; leaves para and
-  // paraname in place; may store BootOrderMatrix.
+  // paraname of run.fit(model) in place; may store BootOrderMatrix.
   virtual void run_model_analysis(RunState& run, int model, bool is_original_data, const AnalysisUnits& units) = 0;
-  // Releases para and then paraname of the model's fit state, each only when
-  // it exists; called after every fit of that model.
-  virtual void free_parameter_arrays(RunState& run, int model) = 0;
 
   // Makes the BNUMBER bootstrap samples of the next data set on unit 107.
   virtual void generate_bootstrap_samples(RunState& run) = 0;
@@ -56,7 +53,6 @@ class ProgramServices : public RunServices {
   void read_input_specification(RunState& run, int model) override;
   void print_analysis_details(RunState& run, int model) override;
   void run_model_analysis(RunState&, int, bool, const AnalysisUnits&) override {}
-  void free_parameter_arrays(RunState&, int) override {}
   void generate_bootstrap_samples(RunState&) override {}
   void number_model_parameters(RunState&) override {}
   void summarize_dataset(RunState&) override {}

@@ -5,6 +5,7 @@
 #include <functional>
 #include <iostream>
 
+#include "model/model_fit_state.h"
 #include "run/clock.h"
 #include "run/model_specification.h"
 #include "run/run_context.h"
@@ -34,6 +35,8 @@ struct RunState {
 
   ModelSpecification model1;
   ModelSpecification model2;
+  ModelFitState fit1;  // the current fit of model 1
+  ModelFitState fit2;
   IterationControl iteration;         // from the first specification; read by every fit
   IterationControl iteration_model2;  // filled by the second specification, read by nothing
   BootstrapOptions boot;
@@ -42,6 +45,7 @@ struct RunState {
   RandomGeneratorState random;
 
   ModelSpecification& spec(int model) { return model == 1 ? model1 : model2; }
+  ModelFitState& fit(int model) { return model == 1 ? fit1 : fit2; }
   std::istream& input_unit() { return *input; }
   std::ostream& report_unit() { return *report; }
   std::ostream& output_unit() { return *output; }

@@ -85,7 +85,6 @@ class IdleServices : public RunServices {
   void read_input_specification(RunState&, int) override {}
   void print_analysis_details(RunState&, int) override {}
   void run_model_analysis(RunState&, int, bool, const AnalysisUnits&) override {}
-  void free_parameter_arrays(RunState&, int) override {}
   void generate_bootstrap_samples(RunState&) override {}
   void number_model_parameters(RunState&) override {}
   void summarize_dataset(RunState&) override {}

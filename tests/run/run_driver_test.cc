@@ -62,7 +62,7 @@ class RecordingServices : public RunServices {
   void print_analysis_details(RunState&, int model) override { log("details " + std::to_string(model)); }
 
   void run_model_analysis(RunState& run, int model, bool is_original_data, const AnalysisUnits& units) override {
-    check_released();
+    check_released(run);
     ModelSpecification& spec = run.spec(model);
     if (model == 2) spec.write_fit_record = 1;  // as the second model's analysis does
     log("fit m=" + std::to_string(model) + (is_original_data ? " observed" : " stored") +
@@ -85,16 +85,13 @@ class RecordingServices : public RunServices {
       targets_met.push_back(run.model1.mtarget(1, 1));
     if (options.store_boot_order && model == 1 && is_original_data)
       run.context.BootOrderMatrix.assign(2, 1, static_cast<double>(observed_data_sets));
-    pending_release = model;
-  }
-
-  void free_parameter_arrays(RunState&, int model) override {
-    if (pending_release != model) log("free_parameter_arrays(" + std::to_string(model) + ") after no fit of it");
-    pending_release = 0;
+    // What the numbering of free parameters leaves for the driver to release.
+    run.fit(model).para.assign(3, 0.5);
+    run.fit(model).paraname.assign(3, std::string(20, ' '));
   }
 
   void generate_bootstrap_samples(RunState& run) override {
-    check_released();
+    check_released(run);
     log("generate seeds=" + std::to_string(run.random.seeds[0]) + "," + std::to_string(run.random.seeds[1]) + "," +
         std::to_string(run.random.seeds[2]));
     ++generated_data_sets;
@@ -103,8 +100,8 @@ class RecordingServices : public RunServices {
       record_unit(run, kBootstrapSamplesUnit).write_record(tagged_record({generated_data_sets}));
   }
 
-  void number_model_parameters(RunState&) override {
-    check_released();
+  void number_model_parameters(RunState& run) override {
+    check_released(run);
     log("number");
   }
 
@@ -139,8 +136,10 @@ class RecordingServices : public RunServices {
 
  private:
   void log(const std::string& event) { events.push_back(event); }
-  void check_released() {
-    if (pending_release != 0) log("no free_parameter_arrays after a fit");
+  void check_released(RunState& run) {
+    for (int model : {1, 2})
+      if (!run.fit(model).para.empty() || !run.fit(model).paraname.empty())
+        log("parameter arrays of model " + std::to_string(model) + " not released");
   }
   static std::string repeated(const std::string& text, int n) {
     std::string out;
@@ -167,7 +166,6 @@ class RecordingServices : public RunServices {
 
   Options options;
   std::vector<std::string> events;
-  int pending_release = 0;
   int observed_data_sets = 0;
   int generated_data_sets = 0;
 };
