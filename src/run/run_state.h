@@ -1,7 +1,8 @@
 #pragma once
 // The run-wide records: owned by main_program for the whole run and lent by
-// reference to the phases. Model-bound work state (the analysis and the
-// estimation engine of each model) lives in per-model objects, not here.
+// reference to the phases. Each model's fit state (para, paraname, ...) is
+// here; the work arrays of its analysis and estimation engine live in
+// per-model objects.
 #include <functional>
 #include <iostream>
 
