@@ -3,11 +3,16 @@
 // of the layouts themselves: Iw[.m], Fw.d, Ew.d[Ee], ESw.d[Ee], Gw.d[Ee], Aw,
 // nX, Tn, "/" record breaks, quoted literals, repeat counts before an item or
 // a parenthesised group, and format reversion when items remain. A value too
-// wide for its field fills the whole field with asterisks. Gw.d chooses the F
-// or E form after rounding to d significant digits. An exponent that needs
-// three digits is written with its E (1.0E+100, not 1.0+100), so that other
-// programs read it back. Non-finite values print as NaN, Inf and -Inf,
-// right-aligned in the field (asterisks when the field is too narrow).
+// wide for its field fills the whole field with asterisks. Output matches
+// gfortran's: numbers are rounded correctly from their binary value (ties to
+// even), F, E and G drop the zero before the point only when the field has
+// no room for it, and a negative value that rounds to zero keeps its sign.
+// Gw.d takes the F form when the value rounded to d significant digits has
+// a decimal exponent 0..d. An exponent that needs three digits is written
+// with its E (0.1000E+101, where gfortran writes 0.1000+101), so that other
+// programs read it back. Non-finite values are right-aligned in the field:
+// NaN, Infinity or -Infinity when the field holds the whole word, else Inf
+// or -Inf, and asterisks when even that does not fit.
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -27,7 +32,15 @@ using FormatItem = std::variant<int, double, std::string>;
 
 // Applies a format such as "(1X,A8,2X,6F10.3)" to the items and returns the
 // records it makes (one per "/" or reversion; never a trailing newline).
-// Edit descriptors are upper- or lower-case; the parentheses are optional.
+// Edit descriptors are upper- or lower-case; the parentheses, and the commas
+// between elements, are optional. As in Fortran the write ends at the first
+// data descriptor left without an item (literals before it are written), so
+// "(//)" without items makes three empty records; blanks of X or T appear
+// only when something is written after them. An int item takes
+// I, G (as Iw) or a real descriptor; a double takes F, E, ES or G; a text
+// takes A (without w: the text as it is) or G (as Aw). Any other pairing, a
+// malformed format, or items left over by a format that edits none, is a
+// programming error (assert).
 std::vector<std::string> format_records(std::string_view format, const std::vector<FormatItem>& items);
 
 // Writes the records of format_records, each followed by '\n'.
