@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -254,6 +256,42 @@ TEST(PrintAnalysisDetails, DeletedVariablesAreListed) {
   EXPECT_EQ(*(at + 2), "V9        ");
   EXPECT_EQ(*(at + 5), "The variables to be deleted are:");
   EXPECT_EQ(*(at + 6), "V9        V2        ");
+}
+
+}  // namespace
+
+namespace {
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path);
+  EXPECT_TRUE(in.is_open()) << path;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every example passes the reader and the details print; two of them are
+// compared with their golden output.
+TEST(ExampleSpecifications, DetailsOfAnalysis) {
+  struct Example {
+    const char* name;
+    bool golden;
+  };
+  const Example examples[] = {{"exploratory_raw", true},       {"nested_models", true},
+                              {"confirmatory_patterns", false}, {"ordinal_polychor", false},
+                              {"lagged_cor", false}};
+  for (const Example& e : examples) {
+    SCOPED_TRACE(e.name);
+    SpecRun r(file_text(std::string(CORVANTIDE_EXAMPLES) + "/" + e.name + ".inp"));
+    read_input_specification(r.run, 1);
+    print_analysis_details(r.run, 1);
+    if (r.run.boot.BOOTTEST == 2) {
+      read_input_specification(r.run, 2);
+      print_analysis_details(r.run, 2);
+    }
+    EXPECT_TRUE(r.console.str().empty());
+    if (e.golden) {
+      EXPECT_EQ(r.output.str(), file_text(std::string(CORVANTIDE_TEST_DATA) + "/run/" + e.name + ".details"));
+    }
+  }
 }
 
 }  // namespace

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "spec_test_support.h"
 #include "util/fatal_stop.h"
+#include "util/free_format_reader.h"
 
 namespace {
 
@@ -424,6 +429,71 @@ TEST(ReadInputSpecification, SecondModelMustMatchTheFirst) {
     }
     EXPECT_THROW(read_input_specification(r.run, 2), FatalStop);
     EXPECT_NE(r.report.str().find(c.report_contains), std::string::npos) << r.report.str();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path);
+  EXPECT_TRUE(in.is_open()) << path;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Reads the paragraphs of an example file: model 1, and model 2 when it
+// asks for the nested-model test.
+std::unique_ptr<SpecRun> read_example(const std::string& name) {
+  auto r = std::make_unique<SpecRun>(file_text(std::string(CORVANTIDE_EXAMPLES) + "/" + name));
+  read_input_specification(r->run, 1);
+  if (r->run.boot.BOOTTEST == 2) read_input_specification(r->run, 2);
+  return r;
+}
+
+TEST(ExampleSpecifications, ReportEchoMatchesTheGoldenFiles) {
+  for (const char* name : {"exploratory_raw", "nested_models"}) {
+    SCOPED_TRACE(name);
+    auto r = read_example(std::string(name) + ".inp");
+    EXPECT_EQ(r->report.str(), file_text(std::string(CORVANTIDE_TEST_DATA) + "/run/" + name + ".echo"));
+    EXPECT_TRUE(r->console.str().empty());
+  }
+}
+
+// The data section that follows the paragraphs holds what the data readers
+// will take: NT occasions of MV values (raw), NLAG + 1 lag matrices with a
+// unit-diagonal symmetric lag 0 (COR), NT cases of MV integer codes with at
+// most 10 categories each (ordinal).
+TEST(ExampleSpecifications, DataSectionsFitTheirOptions) {
+  for (const char* name : {"exploratory_raw.inp", "confirmatory_patterns.inp", "ordinal_polychor.inp",
+                           "lagged_cor.inp", "nested_models.inp"}) {
+    SCOPED_TRACE(name);
+    auto r = read_example(name);
+    const ModelSpecification& s = r->run.model1;
+    std::vector<double> values;
+    const int lag_matrices = s.dtype == 2 ? s.nlag + 1 : 0;
+    const int expected = s.dtype == 2 ? lag_matrices * s.mv * s.mv : s.nt * s.mv;
+    EXPECT_EQ(read_free_reals(r->input, expected + 1, values).status, FreeReadStatus::end_of_file);
+    ASSERT_EQ(static_cast<int>(values.size()), expected);
+    if (s.dtype == 2) {
+      const auto at = [&](int i, int j) { return values[static_cast<std::size_t>((i - 1) * s.mv + (j - 1))]; };
+      for (int i = 1; i <= s.mv; ++i) {
+        EXPECT_DOUBLE_EQ(at(i, i), 1.0);
+        for (int j = 1; j < i; ++j) EXPECT_DOUBLE_EQ(at(i, j), at(j, i));
+      }
+    }
+    if (s.dtype == 3) {
+      for (int v = 0; v < s.mv; ++v) {
+        double low = 1e9, high = -1e9;
+        for (int t = 0; t < s.nt; ++t) {
+          const double code = values[static_cast<std::size_t>(t * s.mv + v)];
+          EXPECT_EQ(code, static_cast<int>(code));
+          low = std::min(low, code);
+          high = std::max(high, code);
+        }
+        EXPECT_LE(high - low + 1, 10);
+      }
+    }
   }
 }
 
