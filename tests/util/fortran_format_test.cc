@@ -240,6 +240,16 @@ TEST(FormatRecords, LayoutsMatchGfortran) {
        {"         one         two       three        four", "        five"}},
       {"(i3,f6.2,e10.2,g10.3,a4)", {1, 2.5, 3.5, 4.5, S("xy")}, {"  1  2.50  0.35E+01  4.50      xy"}},
       {"(G10.3,G10.3)", {7, S("abc")}, {"         7       abc"}},
+      // A record break before the descriptor without an item still counts.
+      {"(I3,/,I3)", {1}, {"  1", ""}},
+      {"(I3,5X,\"x\",I3)", {1}, {"  1     x"}},
+      {"(2(I3,\"|\"),/)", {1, 2, 3}, {"  1|  2|", "", "  3|"}},
+      {"(I3,T2,\"ab\")", {1}, {" ab"}},
+      {"(T3,\"ab\",T1,\"c\")", {}, {"c ab"}},
+      {"(2X,A1,T1)", {S("q")}, {"  q"}},
+      {"(2(2(I2),\"+\"))", {1, 2, 3}, {" 1 2+ 3"}},
+      {"(I1,2(I2,3(I3)),I4)", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13},
+       {"1 2  3  4  5 6  7  8  9  10", "11 12 13"}},
   };
   for (const RecordsCase& c : cases) {
     SCOPED_TRACE(c.format);

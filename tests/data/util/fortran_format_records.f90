@@ -50,4 +50,20 @@ program fortran_format_records
   write(*,'(i3,f6.2,e10.2,g10.3,a4)') 1, 2.5d0, 3.5d0, 4.5d0, 'xy'
   write(*,'(A)') '#'
   write(*,'(G10.3,G10.3)') 7, 'abc'
+  write(*,'(A)') '#'
+  write(*,'(I3,/,I3)') 1
+  write(*,'(A)') '#'
+  write(*,'(I3,5X,"x",I3)') 1
+  write(*,'(A)') '#'
+  write(*,'(2(I3,"|"),/)') 1, 2, 3
+  write(*,'(A)') '#'
+  write(*,'(I3,T2,"ab")') 1
+  write(*,'(A)') '#'
+  write(*,'(T3,"ab",T1,"c")')
+  write(*,'(A)') '#'
+  write(*,'(2X,A1,T1)') 'q'
+  write(*,'(A)') '#'
+  write(*,'(2(2(I2),"+"))') 1, 2, 3
+  write(*,'(A)') '#'
+  write(*,'(I1,2(I2,3(I3)),I4)') 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13
 end program fortran_format_records
