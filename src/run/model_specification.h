@@ -4,9 +4,7 @@
 #include <string>
 
 #include "util/matrix.h"
-
-// Names of variables and factors: 8-character, blank-padded texts.
-using NameList = Array1<std::string>;
+#include "util/name_list.h"
 
 inline constexpr int kNotGiven = 100;              // fix code and option sentinel
 inline constexpr double kValueNotGiven = 100.0;    // val arrays
@@ -63,7 +61,7 @@ struct ModelSpecification {
   IntVector column_sign;  // (nf): row of the "+" cell of each TARGETL column, 0 none
 
   Vector RegWeight;   // (nma + nar + 1), all 1.0 unless RWEIGHT
-  Vector LagWeight;   // (nlag + 1), all 1.0 unless LWEIGHT
+  Vector LagWeight;   // (nlag + 1), all 1.0 unless LWEIGHT; extended for every lag a fit reads
 
   // Parameter patterns. fix: 0 fixed, 1 free with the given start, 2 free
   // with a default start, 100 not given, 1000 + k free parameter k after the

@@ -96,6 +96,14 @@ void complete_block_length(BootstrapOptions& b, int nt) {
 
 }  // namespace
 
+void extend_lag_weights(ModelSpecification& spec, int max_lag) {
+  const int had = spec.LagWeight.size();
+  if (max_lag + 1 <= had) return;
+  Vector extended(max_lag + 1, spec.PFACTOR != 0 ? 0.0 : 1.0);
+  for (int k = 1; k <= had; ++k) extended(k) = spec.LagWeight(k);
+  spec.LagWeight = extended;
+}
+
 void complete_model_specification(RunState& run, int model) {
   ModelSpecification& s = run.spec(model);
   // With a nonzero order a given target is a non-empty array; with order 0
@@ -109,6 +117,9 @@ void complete_model_specification(RunState& run, int model) {
     s.psival.assign(s.nf, s.nf, kValueNotGiven);
   }
   s.psi_diagonal = decide_psi_diagonal(s);
+  // The fit raises NLAG to NAR + NMA and NLCF to NLAG; every lag it then
+  // weighs needs its weight.
+  extend_lag_weights(s, std::max({s.nlag, s.nar + s.nma, s.NLCF}));
   create_unique_and_ldl_patterns(s);
   if (s.fatype == kExploratory) {
     create_exploratory_patterns(s);

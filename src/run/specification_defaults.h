@@ -10,4 +10,10 @@
 // as all 9.0 (unless ROT = 10, which stops the run without a loading, AR or
 // MA target) and column_sign. For model 1 it copies ISAMPLE and BNUMBER and
 // completes BLOCKLEN of a moving-block bootstrap as int(NT^(1/3)) + 1.
+// LagWeight is extended to every lag a fit reads: max(NLAG, NAR + NMA, NLCF).
 void complete_model_specification(RunState& run, int model);
+
+// Gives LagWeight an entry for every lag 0..max_lag, keeping those it has:
+// the new lags weigh 1.0, or 0.0 in a P-technique analysis (PFACTOR), which
+// fits lag 0 only. Never shrinks the array.
+void extend_lag_weights(ModelSpecification& spec, int max_lag);

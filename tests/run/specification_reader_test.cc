@@ -313,6 +313,30 @@ TEST(ReadInputSpecification, BlockLengthCompletion) {
   }
 }
 
+TEST(ReadInputSpecification, LagWeightsCoverEveryLagTheFitReads) {
+  struct Case {
+    const char* what;
+    const char* options;
+    std::vector<double> weights;
+  };
+  const Case cases[] = {
+      {"NLAG below NAR + NMA", "NLAG=1", {0.5, 2.0, 1.0}},
+      {"P-technique weighs the new lags 0", "NLAG=1, PFACTOR=YES", {0.5, 2.0, 0.0}},
+      {"NLCF above NLAG", "NLAG=1, NLCF=4", {0.5, 2.0, 1.0, 1.0, 1.0}},
+      {"NLAG large enough", "NLAG=1, NLCF=1, NMA=0", {0.5, 2.0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool has_ma = std::string(c.options).find("NMA=0") == std::string::npos;
+    SpecRun r(std::string("OPTIONS = DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NMA=1, NSUB=1, ") + c.options +
+              ";\nLWEIGHT =\n0.5 2\n" + kConfirmatoryBody + (has_ma ? "MA1 =\n0.1\n" : "") + "***\n");
+    read_input_specification(r.run, 1);
+    const Vector& w = r.run.model1.LagWeight;
+    ASSERT_EQ(w.size(), static_cast<int>(c.weights.size()));
+    for (int k = 1; k <= w.size(); ++k) EXPECT_DOUBLE_EQ(w(k), c.weights[static_cast<std::size_t>(k - 1)]);
+  }
+}
+
 TEST(ReadInputSpecification, ParagraphOrderAndRepeats) {
   struct Case {
     const char* what;
