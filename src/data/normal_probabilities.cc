@@ -140,7 +140,8 @@ double upper_high_correlation(double h, double k, double r, const GaussRule& rul
           (1.0 - c * (bs - as) * (1.0 - d * bs / 5.0) / 3.0 + c * d * as * as / 5.0);
     if (hk > kUnderflowGuard) {
       const double b = std::sqrt(bs);
-      bvn = bvn - std::exp(-hk / 2.0) * kRootTwoPi * normal_cdf(-b / a) * b * (1.0 - c * bs * (1.0 - d * bs / 5.0) / 3.0);
+      bvn = bvn - std::exp(-hk / 2.0) * kRootTwoPi * normal_cdf(-b / a) * b *
+                      (1.0 - c * bs * (1.0 - d * bs / 5.0) / 3.0);
     }
     a = a / 2.0;
     for (int i = 0; i < rule.count; ++i) {

@@ -52,7 +52,9 @@ std::vector<ReferenceTable> read_reference_tables() {
     const std::vector<double> n = numbers_of(counts);
     t.counts.assign(t.nrow, t.ncol, 0);
     for (int i = 1; i <= t.nrow; ++i) {
-      for (int j = 1; j <= t.ncol; ++j) t.counts(i, j) = static_cast<int>(n[static_cast<std::size_t>((i - 1) * t.ncol + j - 1)]);
+      for (int j = 1; j <= t.ncol; ++j) {
+        t.counts(i, j) = static_cast<int>(n[static_cast<std::size_t>((i - 1) * t.ncol + j - 1)]);
+      }
     }
     t.rho = numbers_of(rho).at(0);
     t.row_thresholds = numbers_of(tr);
