@@ -253,8 +253,7 @@ class FormatParser {
       case '/':
         node.kind = NodeKind::slash;
         return node;
-      case 'X':
-        assert(counted && "X needs its count");
+      case 'X':  // a bare X counts as 1X, as many compilers take it
         node.kind = NodeKind::skip;
         node.repeat = 1;
         node.w = count;
@@ -266,11 +265,13 @@ class FormatParser {
         assert(node.w >= 1 && "T needs its column");
         return node;
       default:
-        return parse_data_descriptor(node, c);
+        parse_data_descriptor(node, c);
+        return node;
     }
   }
 
-  FormatNode& parse_data_descriptor(FormatNode& node, char c) {
+  // Iw[.m], Fw.d, Ew.d[Ee], ESw.d[Ee], Gw.d[Ee], A[w].
+  void parse_data_descriptor(FormatNode& node, char c) {
     node.kind = NodeKind::data;
     node.descriptor = std::string(1, c);
     if (c == 'E' && upper_peek() == 'S') {
@@ -280,20 +281,20 @@ class FormatParser {
     assert((c == 'I' || c == 'F' || c == 'E' || c == 'G' || c == 'A') && "unknown edit descriptor in a format");
     node.w = parse_optional_number(-1);
     assert((c == 'A' || node.w >= 1) && "a field width is missing in a format");
+    if (c == 'A') return;
     skip_blanks();
     if (peek() == '.') {
       ++position;
       node.d = parse_optional_number(-1);
       assert(node.d >= 0 && "a digit count is missing in a format");
       skip_blanks();
-      if (upper_peek() == 'E' && node.descriptor != "I" && node.descriptor != "A") {
+      if (upper_peek() == 'E' && (c == 'E' || c == 'G')) {
         ++position;
         node.e = parse_optional_number(-1);
         assert(node.e >= 1 && "an exponent width is missing in a format");
       }
     }
-    assert((c == 'I' || c == 'A' || node.d >= 0) && "a digit count is missing in a format");
-    return node;
+    assert((c == 'I' || node.d >= 0) && "a digit count is missing in a format");
   }
 
   // A quoted text; the quote doubled stands for itself.

@@ -260,6 +260,7 @@ TEST(FormatRecords, LayoutsMatchGfortran) {
 TEST(FormatRecords, AcceptsAFormatWithoutParenthesesOrCommas) {
   EXPECT_EQ(format_records("1X,I3", {5}), std::vector<std::string>{"   5"});
   EXPECT_EQ(format_records("( 1X 'v=' F5.1 )", {2.0}), std::vector<std::string>{" v=  2.0"});
+  EXPECT_EQ(format_records("(F4.1E10.2,X,I2)", {2.0, 3.0, 4}), std::vector<std::string>{" 2.0  0.30E+01  4"});
 }
 
 TEST(WriteFormatted, EndsEveryRecordWithANewline) {
