@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <vector>
 
 #include "run/specification_checks.h"
 #include "util/fatal_stop.h"

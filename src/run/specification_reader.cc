@@ -1,6 +1,6 @@
 #include "run/specification_reader.h"
 
-#include <string_view>
+#include <string>
 
 #include "run/matrix_paragraphs.h"
 #include "run/parse_options.h"

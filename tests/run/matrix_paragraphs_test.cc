@@ -101,6 +101,18 @@ TEST(ReadNameList, DeletedVariables) {
             std::vector<std::string>{" The variable to be deleted, X9       , was not on the MNAMES list."});
 }
 
+TEST(ReadNameList, MoreDeletionsThanVariablesStop) {
+  ModelSpecification s = sized_spec(2, 1);
+  s.mnames = names({"A", "A"});  // every deletion of A matches both entries
+  s.Dmnames.assign(2, std::string(8, ' '));
+  s.Deleted_variables.assign(2, 0);
+  NameCounters counters;
+  Paragraph p("");
+  EXPECT_THROW(read_names(p, s, counters, kNameListDmnames, "DMNAMES = A, A;"), FatalStop);
+  EXPECT_EQ(lines_of(p.report.str()), std::vector<std::string>{" The DMNAMES paragraphs give more names than MV = 2."});
+  EXPECT_EQ(s.Dmnames, names({"A", "A"}));
+}
+
 TEST(ReadTargetLoadings, CellsSignRowsAndBlankLines) {
   ModelSpecification s = sized_spec(3, 4);
   Paragraph p("\n\n?, 0.7, +, 0\n1 2 ? 3 99\n-1, ?, +, 1D-1\nNEXT\n");
