@@ -13,6 +13,7 @@
 #include "util/fortran_format.h"
 #include "util/matrix_helpers.h"
 #include "util/report_headings.h"
+#include "util/text_file.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void print_smc_table(std::ostream& out, const Vector& SMC, const NameList& names
   write_free(out, {});
   write_formatted(out, "(3X,A8,7X,A3)", {std::string("Variable"), std::string("SMC")});
   write_formatted(out, "(3X,A8,7X,A3)", {std::string("--------"), std::string("---")});
-  for (int i = 1; i <= SMC.size(); ++i) write_formatted(out, "(3X,A8,6X,F8.3)", {names(i), SMC(i)});
+  for (int i = 1; i <= SMC.size(); ++i) write_formatted(out, "(3X,A8,6X,F8.3)", {pad_to(names(i), 8), SMC(i)});
   write_free(out, {});
 }
 

@@ -131,8 +131,10 @@ void print_named_packed_matrix(std::ostream& unit, const Vector& x, int p, int d
   }
 }
 
-int efa_print_results(int decimals, std::ostream& print_unit, const IntVector& options, const Vector& R,
-                      const NameList& names, Matrix& loadings, Vector& Psi) {
+namespace {
+
+// Column k of the loadings: sqrt(γk) times eigenvector k of R - Psi, k = 1..m.
+int unrotated_loadings(const Vector& R, const Vector& Psi, Matrix& loadings) {
   const int p = Psi.size();
   const int m = loadings.cols();
   Vector SMINDPSI = R;
@@ -141,10 +143,7 @@ int efa_print_results(int decimals, std::ostream& print_unit, const IntVector& o
   unpack_vech_to_symmetric(SMINDPSI, p, U);
   Vector Gamma, e;
   householder_tridiagonalize(U, Gamma, e);
-  if (tridiagonal_ql_eigen(Gamma, e, U) != kConditionOk) {
-    loadings.fill(0.0);
-    return kNoConvergence;
-  }
+  if (tridiagonal_ql_eigen(Gamma, e, U) != kConditionOk) return kNoConvergence;
   reverse_vector(Gamma, p);
   reverse_columns(U, p);
   // A negative eigenvalue among the m largest contributes no common variance.
@@ -152,37 +151,65 @@ int efa_print_results(int decimals, std::ostream& print_unit, const IntVector& o
     const double root = std::sqrt(std::max(Gamma(k), 0.0));
     for (int i = 1; i <= p; ++i) loadings(i, k) = root * U(i, k);
   }
-  const bool rescale = options(kRescaleSlot) == 1;
-  Vector SCSDev(p, 1.0);
+  return kConditionOk;
+}
+
+// s_i = sqrt(Σ Λik² + Ψi) into SCSDev; row i of Λ divided by s_i, Ψi by s_i².
+// Returns whether any s_i lies outside [0.9999999, 1.0000001].
+bool rescale_to_unit_diagonal(Matrix& loadings, Vector& Psi, Vector& SCSDev) {
   bool rescaled = false;
-  if (rescale) {
-    for (int i = 1; i <= p; ++i) {
-      double s2 = 0.0;
-      for (int k = 1; k <= m; ++k) s2 += loadings(i, k) * loadings(i, k);
-      const double s = std::sqrt(s2 + Psi(i));
-      SCSDev(i) = s;
-      if (s < kUnitLow || s > kUnitHigh) rescaled = true;
-      if (!(s > 0.0)) continue;  // nothing to rescale in an empty row
-      for (int k = 1; k <= m; ++k) loadings(i, k) = loadings(i, k) / s;
-      Psi(i) = Psi(i) / (s * s);
-    }
+  for (int i = 1; i <= Psi.size(); ++i) {
+    double s2 = 0.0;
+    for (int k = 1; k <= loadings.cols(); ++k) s2 += loadings(i, k) * loadings(i, k);
+    const double s = std::sqrt(s2 + Psi(i));
+    SCSDev(i) = s;
+    if (s < kUnitLow || s > kUnitHigh) rescaled = true;
+    if (!(s > 0.0)) continue;  // nothing to rescale in an empty row
+    for (int k = 1; k <= loadings.cols(); ++k) loadings(i, k) = loadings(i, k) / s;
+    Psi(i) = Psi(i) / (s * s);
   }
-  const bool residuals = options(kResidualsSlot) == kResidualsOption && rescale;
+  return rescaled;
+}
+
+// R_ij - Σ Λik Λjk below the diagonal, 0 on it, packed.
+Vector residual_matrix(const Vector& R, const Matrix& loadings) {
+  const int p = loadings.rows();
   Vector MATOFRES(packed_size(p), 0.0);
-  if (residuals)
-    for (int i = 1; i <= p; ++i)
-      for (int j = 1; j < i; ++j) {
-        double reproduced = 0.0;
-        for (int k = 1; k <= m; ++k) reproduced += loadings(i, k) * loadings(j, k);
-        MATOFRES(packed_index(i, j)) = R(packed_index(i, j)) - reproduced;
-      }
-  for (int k = 1; k <= m; ++k) {
+  for (int i = 1; i <= p; ++i)
+    for (int j = 1; j < i; ++j) {
+      double reproduced = 0.0;
+      for (int k = 1; k <= loadings.cols(); ++k) reproduced += loadings(i, k) * loadings(j, k);
+      MATOFRES(packed_index(i, j)) = R(packed_index(i, j)) - reproduced;
+    }
+  return MATOFRES;
+}
+
+// Every column with a negative sum changes sign (a zero sum stays).
+void reflect_columns(Matrix& loadings) {
+  for (int k = 1; k <= loadings.cols(); ++k) {
     double sum = 0.0;
-    for (int i = 1; i <= p; ++i) sum += loadings(i, k);
+    for (int i = 1; i <= loadings.rows(); ++i) sum += loadings(i, k);
     if (sum < 0.0)
-      for (int i = 1; i <= p; ++i) loadings(i, k) = -loadings(i, k);
+      for (int i = 1; i <= loadings.rows(); ++i) loadings(i, k) = -loadings(i, k);
   }
-  if (options(kResidualsSlot) == kResidualsOption || rescale) print_loadings(print_unit, decimals, loadings, names, rescaled);
+}
+
+}  // namespace
+
+int efa_print_results(int decimals, std::ostream& print_unit, const IntVector& options, const Vector& R,
+                      const NameList& names, Matrix& loadings, Vector& Psi) {
+  if (unrotated_loadings(R, Psi, loadings) != kConditionOk) {
+    loadings.fill(0.0);
+    return kNoConvergence;
+  }
+  const bool rescale = options(kRescaleSlot) == 1;
+  Vector SCSDev(Psi.size(), 1.0);
+  const bool rescaled = rescale && rescale_to_unit_diagonal(loadings, Psi, SCSDev);
+  const bool residuals = options(kResidualsSlot) == kResidualsOption && rescale;
+  const Vector MATOFRES = residuals ? residual_matrix(R, loadings) : Vector();
+  reflect_columns(loadings);
+  if (options(kResidualsSlot) == kResidualsOption || rescale)
+    print_loadings(print_unit, decimals, loadings, names, rescaled);
   print_unique_variances(print_unit, Psi, names);
   if (rescale) print_scaled_deviations(print_unit, SCSDev);
   if (residuals) print_residuals(print_unit, decimals, MATOFRES, names);
