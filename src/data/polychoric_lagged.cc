@@ -68,7 +68,7 @@ PairOutcome fit_pair(const IntMatrix& twoway, int nrow, int ncol) {
 
 // Table of variable a (current occasion) against variable b (lag occasions
 // earlier), then its estimate; the warning line for a degenerate pair.
-PairOutcome estimate_pair(const IntMatrix& datamatrix, const IntVector& sizevector, const Array1<std::string>& names,
+PairOutcome estimate_pair(const IntMatrix& datamatrix, const IntVector& sizevector, const NameList& names,
                           int lag, int a, int b, std::ostream& warnings) {
   IntMatrix twoway(sizevector(a), sizevector(b));
   int nrow = 0;
@@ -105,7 +105,7 @@ ThresholdSlots thresholds_of_own_margin(const IntMatrix& datamatrix, const IntVe
   return slots;
 }
 
-void lag_zero(const IntMatrix& datamatrix, const IntVector& sizevector, const Array1<std::string>& names,
+void lag_zero(const IntMatrix& datamatrix, const IntVector& sizevector, const NameList& names,
               std::ostream& warnings, StabilisationNote& note, LaggedArray& R, Matrix* T) {
   const int p = datamatrix.cols();
   std::vector<bool> has_thresholds(static_cast<std::size_t>(p) + 1, false);
@@ -137,7 +137,7 @@ void lag_zero(const IntMatrix& datamatrix, const IntVector& sizevector, const Ar
   }
 }
 
-void lag_above_zero(const IntMatrix& datamatrix, const IntVector& sizevector, const Array1<std::string>& names,
+void lag_above_zero(const IntMatrix& datamatrix, const IntVector& sizevector, const NameList& names,
                     int lag, std::ostream& warnings, StabilisationNote& note, LaggedArray& R) {
   const int p = datamatrix.cols();
   int counted = 0;
@@ -152,7 +152,7 @@ void lag_above_zero(const IntMatrix& datamatrix, const IntVector& sizevector, co
 }
 
 void polychoric_lagged_matrices(const IntMatrix& datamatrix, const IntVector& sizevector,
-                                const Array1<std::string>& names, std::ostream& warnings, std::ostream& console,
+                                const NameList& names, std::ostream& warnings, std::ostream& console,
                                 LaggedArray& R, Matrix* T) {
   const int p = datamatrix.cols();
   assert(R.rows() == p && R.cols() == p && names.size() >= p);
@@ -190,7 +190,7 @@ void report_pair_warning(std::ostream& out, int lag, const std::string& name_a, 
 }
 
 void polychoric_from_file(std::istream& input_unit, std::ostream& report_unit, std::ostream& console, int nt,
-                          int p, const Array1<std::string>& names, const CategoryBlockLabel& label, LaggedArray& R,
+                          int p, const NameList& names, const CategoryBlockLabel& label, LaggedArray& R,
                           Matrix* T) {
   IntMatrix datamatrix;
   IntVector sizevector;
@@ -198,7 +198,7 @@ void polychoric_from_file(std::istream& input_unit, std::ostream& report_unit, s
   polychoric_lagged_matrices(datamatrix, sizevector, names, report_unit, console, R, T);
 }
 
-void polychoric_from_sample(std::ostream& console, const IntMatrix& codes, const Array1<std::string>& names,
+void polychoric_from_sample(std::ostream& console, const IntMatrix& codes, const NameList& names,
                             LaggedArray& R, Matrix* T) {
   IntVector sizevector(codes.cols());
   for (int v = 1; v <= codes.cols(); ++v) {

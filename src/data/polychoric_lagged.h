@@ -28,19 +28,20 @@
 
 #include "data/category_data.h"
 #include "util/matrix.h"
+#include "util/name_list.h"
 
 // Reads one individual's block of nt cases of p codes from the input unit
 // (positioned at the block; afterwards positioned after the last case) and
 // computes R and T as above, warnings to the report. An unreadable block or
 // a variable with more than 10 categories stops the run (see read_raw_data).
 void polychoric_from_file(std::istream& input_unit, std::ostream& report_unit, std::ostream& console, int nt,
-                          int p, const Array1<std::string>& names, const CategoryBlockLabel& label, LaggedArray& R,
+                          int p, const NameList& names, const CategoryBlockLabel& label, LaggedArray& R,
                           Matrix* T = nullptr);
 
 // The same for codes held in memory (nt x p, case index first), such as one
 // individual of a simulated sample; warnings go nowhere. The caller keeps
 // every variable to at most 10 categories.
-void polychoric_from_sample(std::ostream& console, const IntMatrix& codes, const Array1<std::string>& names,
+void polychoric_from_sample(std::ostream& console, const IntMatrix& codes, const NameList& names,
                             LaggedArray& R, Matrix* T = nullptr);
 
 // The warning line of one pair: "Warning:", then "Lag " with the lag (I3),

@@ -110,8 +110,10 @@ void thresholds_from_margins(const Matrix& xn, std::vector<double>& thresholdr, 
 }
 
 void cell_probabilities(PolychoricTableState& state, double rho) {
+  if (rho == state.evaluated_rho) return;
   const int nrow = state.xncell.rows();
   const int ncol = state.xncell.cols();
+  state.evaluated_rho = rho;
   state.probabilities.assign(nrow, ncol, 0.0);
   state.derivatives.assign(nrow, ncol, 0.0);
   const std::vector<double>& t = state.thresholdr;
@@ -137,8 +139,7 @@ double polychoric_neg_loglik(PolychoricTableState& state, double rho) {
   double sum = 0.0;
   for (int j = 1; j <= state.xncell.cols(); ++j) {
     for (int i = 1; i <= state.xncell.rows(); ++i) {
-      double& p = state.probabilities(i, j);
-      if (p < kProbabilityFloor) p = kProbabilityFloor;
+      const double p = std::max(state.probabilities(i, j), kProbabilityFloor);
       sum += state.xncell(i, j) * std::log(p);
     }
   }

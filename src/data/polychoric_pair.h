@@ -6,6 +6,7 @@
 // normal (bracketing from the product-moment correlation, then Brent's
 // method with the derivative).
 #include <array>
+#include <limits>
 #include <vector>
 
 #include "util/matrix.h"
@@ -57,13 +58,17 @@ struct PolychoricTableState {
   std::vector<double> thresholdc;  // 0..ncol
   Matrix probabilities;            // cell probabilities at the last rho evaluated
   Matrix derivatives;              // their derivatives with respect to rho
+  double evaluated_rho = std::numeric_limits<double>::quiet_NaN();  // rho of the two above
 };
 
-// Fills probabilities and derivatives at rho.
+// Fills probabilities and derivatives at rho (kept when rho is the one last
+// evaluated: the search asks for the function and its derivative at the
+// same point).
 void cell_probabilities(PolychoricTableState& state, double rho);
 
 // Minus the log-likelihood at rho limited to [-0.999, 0.999], with cell
-// probabilities floored at 1e-20; 1e30 when rho lies outside that range.
+// probabilities floored at 1e-20 (the stored probabilities stay unfloored);
+// 1e30 when rho lies outside that range.
 double polychoric_neg_loglik(PolychoricTableState& state, double rho);
 
 // Derivative of minus the log-likelihood at rho itself (not limited). Cells

@@ -52,8 +52,8 @@ LaggedReference read_lagged_reference() {
   return ref;
 }
 
-Array1<std::string> names_of(int p) {
-  Array1<std::string> names(p);
+NameList names_of(int p) {
+  NameList names(p);
   for (int v = 1; v <= p; ++v) names(v) = "VAR" + std::to_string(v) + "    ";
   return names;
 }
