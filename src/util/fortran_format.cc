@@ -19,8 +19,9 @@ std::string right_align(const std::string& text, int w) {
   return std::string(width - text.size(), ' ') + text;
 }
 
-// NaN, Inf and -Inf as gfortran writes them: "Infinity" when the field has
-// room for the whole word, asterisks when it has no room even for "Inf".
+// NaN, Inf and -Inf as gfortran writes them: "Infinity" or "-Infinity" when
+// the field has room for the whole word, asterisks when it has no room even
+// for "Inf".
 std::string format_non_finite(double x, int w) {
   if (std::isnan(x)) return right_align("NaN", w);
   const std::string sign = x < 0 ? "-" : "";
@@ -94,11 +95,12 @@ std::string format_F(double x, int w, int d) {
   assert(w >= 1 && d >= 0);
   if (!std::isfinite(x)) return format_non_finite(x, w);
   // %#.*f rounds exactly from the binary value, ties to even, and keeps the
-  // decimal point when d = 0; its length is bounded by the double range.
-  char buffer[400];
-  const int n = std::snprintf(buffer, sizeof buffer, "%#.*f", d, x);
-  if (n < 0 || n >= static_cast<int>(sizeof buffer)) return stars(w);
-  std::string text(buffer, static_cast<std::size_t>(n));
+  // decimal point when d = 0.
+  const int n = std::snprintf(nullptr, 0, "%#.*f", d, x);
+  assert(n > 0);
+  std::string text(static_cast<std::size_t>(n) + 1, '\0');
+  std::snprintf(text.data(), text.size(), "%#.*f", d, x);
+  text.pop_back();
   if (d == 0) return right_align(text, w);  // "0." keeps its zero: a lone "." is no number
   return fit_leading_zero(text, w);
 }
