@@ -297,6 +297,23 @@ TEST(PolychoricFromSample, ZeroVariancePartnerDoesNotWipeThresholds) {
   EXPECT_NEAR(R(0, 2, 1), 0.6783043721, 1e-6);  // as in lagged_reference.txt
 }
 
+TEST(PolychoricFromSample, LagsBeyondTheSeriesGiveZeroCorrelations) {
+  // Three occasions leave no pair at lag 3: empty tables count as having no
+  // variance and store 0.
+  IntMatrix codes(3, 2);
+  const int values[3][2] = {{1, 2}, {2, 1}, {3, 3}};
+  for (int t = 1; t <= 3; ++t) {
+    for (int v = 1; v <= 2; ++v) codes(t, v) = values[t - 1][v - 1];
+  }
+  LaggedArray R(3, 2, 2, -9.0);
+  std::ostringstream console;
+  polychoric_from_sample(console, codes, names_of(2), R);
+  for (int a = 1; a <= 2; ++a) {
+    for (int b = 1; b <= 2; ++b) EXPECT_EQ(R(3, a, b), 0.0);
+  }
+  EXPECT_EQ(R(0, 1, 1), 1.0);
+}
+
 TEST(ReportPairWarning, LayoutAndMessages) {
   std::ostringstream out;
   report_pair_warning(out, 12, "ANXIETY", "MOOD    ", kZeroVariance);
