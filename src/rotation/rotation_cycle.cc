@@ -40,6 +40,12 @@ PairSearch grid_pair_search(const std::vector<double>& grid, const LineCriterion
       throw FatalStop{};
     }
   }
+  // A criterion that no parameter of this pair changes gives no reason to
+  // move: the pair is left as it is (and counts as settled) instead of being
+  // sent along the flat line to wherever a bracketing gives up.
+  bool flat = true;
+  for (int i = 1; i < n; ++i) flat = flat && values[i] == values[0];
+  if (flat) return PairSearch{0.0, values[0], 1, 0};
   // The smallest strict interior minimum; "<=" lets the later of equal ones win.
   int N = -1;
   for (int i = 1; i < n - 1; ++i) {

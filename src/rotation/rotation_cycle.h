@@ -20,7 +20,8 @@ struct PairSearch {
 // minimum (the later of equal ones) or, without one, extends a bracket from
 // the better end, then runs the line search with tolerance 0.0005. With
 // stop_on_failed_point, a failed grid evaluation writes
-// "* Error: RotGetFVal failed!" to the console and stops the run.
+// "* Error: RotGetFVal failed!" to the console and stops the run. When every
+// grid value is the same, the pair stays as it is: t = 0 with that value.
 PairSearch grid_pair_search(const std::vector<double>& grid, const LineCriterion& f, bool stop_on_failed_point,
                             std::ostream& console);
 

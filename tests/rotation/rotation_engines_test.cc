@@ -2,13 +2,16 @@
 // every rotation must keep.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <sstream>
 #include <string>
 
 #include "gparotation_reference.h"
 #include "rotation/rotate_oblique.h"
+#include "rotation/planar_transformation.h"
 #include "rotation/rotate_orthogonal.h"
 #include "util/fatal_stop.h"
 
@@ -97,4 +100,310 @@ TEST(RotationEngines, ReachGPArotationValuesAndKeepTheImpliedCorrelations) {
     ++compared;
   }
   EXPECT_GE(compared, 40);
+}
+
+namespace {
+
+const std::string kDashLine = " " + std::string(66, '-') + "\n";
+const std::string kColumnLine = " Cycle          FunVal        MinDelta        MaxDelta  BMin  BMax\n";
+
+// The trace of a call without pairs whose criterion value is 1.
+std::string one_factor_trace() {
+  const std::string cycle_tail = "  1.000000000000****************  0.000000000000******     0\n";
+  return kDashLine + kColumnLine + kDashLine + "     1" + cycle_tail + "     2" + cycle_tail + kDashLine +
+         " " + "      Switched to Minimum Bracketing Procedure...\n" + kDashLine + "     3" + cycle_tail + kDashLine;
+}
+
+Matrix column_of(std::initializer_list<double> values) {
+  Matrix L(static_cast<int>(values.size()), 1);
+  int i = 0;
+  for (double v : values) L(++i, 1) = v;
+  return L;
+}
+
+}  // namespace
+
+// One factor: nothing to rotate. Two empty grid cycles and one bracketing
+// cycle; the value is the criterion of the given loadings, not the one an
+// earlier rotation left.
+TEST(RotationEngines, OneFactorRunsThreeEmptyCyclesAndScoresTheGivenLoadings) {
+  const GPArotationReference ref = read_gparotation_reference();
+  RotationCriterion criterion;
+  criterion.name = "CF-VARIMAX";  // kappa 1/2 for two variables: value 1 for (1, 1)
+  std::ostringstream console, report, trace;
+  {
+    Matrix earlier = ref.loadings.at("L6x2");
+    rotate_orthogonal(earlier, criterion, nullptr, console, report);
+  }
+  console.str("");
+  Matrix L = column_of({-1.0, -1.0});
+  const RotationResult orthogonal = rotate_orthogonal(L, criterion, &trace, console, report);
+  EXPECT_EQ(orthogonal.value, 1.0);
+  EXPECT_EQ(orthogonal.cycles, 3);
+  EXPECT_EQ(orthogonal.status, kRotationConverged);
+  EXPECT_EQ(L, column_of({1.0, 1.0}));  // sorted and reflected
+  EXPECT_EQ(trace.str(), one_factor_trace());
+  const std::string progress = "+* Function Value:    1.000000000000\n";
+  EXPECT_EQ(console.str(), progress + progress + progress);
+
+  trace.str("");
+  console.str("");
+  L = column_of({-1.0, -1.0});
+  Vector Phi(1, 1.0);
+  const RotationResult oblique = rotate_oblique(L, criterion, {&Phi}, nullptr, &trace, console, report);
+  EXPECT_EQ(oblique.value, 1.0);
+  EXPECT_EQ(oblique.cycles, 3);
+  EXPECT_EQ(oblique.status, kRotationConverged);
+  EXPECT_EQ(L, column_of({-1.0, -1.0}));  // no target: left as it is
+  EXPECT_EQ(trace.str(), one_factor_trace());
+  EXPECT_EQ(console.str(), "");
+  EXPECT_EQ(report.str(), "");
+}
+
+// A criterion that is the same for every rotation (CRAWFER with kappa outside
+// [0, 1], or a target that marks no cell) gives no reason to move: both
+// engines leave the factors as they are and settle after three cycles.
+TEST(RotationEngines, ConstantCriterionLeavesTheSolutionAndSettles) {
+  const GPArotationReference ref = read_gparotation_reference();
+  const Matrix& L0 = ref.loadings.at("L9x3");
+  const Matrix T(9, 3, 0.3);
+  const IntMatrix no_cell(9, 3, 0);
+  struct Case {
+    const char* name;
+    double parameter;
+    bool with_target;
+  };
+  for (const Case& c : {Case{"CRAWFER", 1.5, false}, Case{"TARGET", 0.0, true}}) {
+    SCOPED_TRACE(c.name);
+    RotationCriterion criterion;
+    criterion.name = c.name;
+    criterion.parameter = c.parameter;
+    if (c.with_target) {
+      criterion.T = &T;
+      criterion.M = &no_cell;
+    }
+    std::ostringstream console, report;
+    Matrix L = L0;
+    const RotationResult orthogonal = rotate_orthogonal(L, criterion, nullptr, console, report);
+    EXPECT_EQ(orthogonal.status, kRotationConverged);
+    EXPECT_EQ(orthogonal.cycles, 3);
+    EXPECT_EQ(orthogonal.value, 0.0);
+    // Without a target the columns are sorted and reflected; with the
+    // unmarked target (marked values sum to 0) the sign rule reflects the
+    // third column, whose cross-product with the 0.3s is negative.
+    Matrix expected = L0;
+    if (c.with_target) {
+      for (int i = 1; i <= 9; ++i) expected(i, 3) = -expected(i, 3);
+    } else {
+      sort_and_reflect_factors(expected);
+    }
+    EXPECT_EQ(L, expected);
+
+    L = L0;
+    Vector Phi = identity_packed(3);
+    const RotationResult oblique = rotate_oblique(L, criterion, {&Phi}, nullptr, nullptr, console, report);
+    EXPECT_EQ(oblique.status, kRotationConverged);
+    EXPECT_EQ(oblique.cycles, 3);
+    EXPECT_EQ(oblique.value, 0.0);
+    if (!c.with_target) expected = L0;
+    EXPECT_EQ(L, expected);
+    EXPECT_EQ(Phi, identity_packed(3));
+  }
+}
+
+// A criterion without a value stops the run with the engines' message.
+TEST(RotationEngines, UndefinedCriterionStopsTheRun) {
+  Matrix L(3, 2, 0.5);
+  L(2, 1) = std::numeric_limits<double>::quiet_NaN();
+  RotationCriterion criterion;
+  criterion.name = "CF-QUARTIMAX";
+  std::ostringstream console, report;
+  Matrix orthogonal = L;
+  EXPECT_THROW(rotate_orthogonal(orthogonal, criterion, nullptr, console, report), FatalStop);
+  EXPECT_EQ(console.str(), " * Error: RotGetFVal failed!\n");
+  console.str("");
+  Vector Phi = identity_packed(2);
+  EXPECT_THROW(rotate_oblique(L, criterion, {&Phi}, nullptr, nullptr, console, report), FatalStop);
+  EXPECT_EQ(console.str(), " * Error: RotGetFVal failed!\n");
+}
+
+TEST(RotationEngines, CycleLimitInTheGridPhaseStillSwitches) {
+  const GPArotationReference ref = read_gparotation_reference();
+  RotationCriterion criterion;
+  criterion.name = "GEOMIN";
+  criterion.parameter = 0.01;
+  std::ostringstream console, report, trace;
+  Matrix L = ref.loadings.at("L6x2");
+  const RotationResult orthogonal = rotate_orthogonal(L, criterion, &trace, console, report, 1);
+  EXPECT_EQ(orthogonal.status, kRotationNotConverged);
+  EXPECT_EQ(orthogonal.cycles, 1);
+  const std::string text = trace.str();
+  EXPECT_NE(text.find("Switched to Minimum Bracketing Procedure..."), std::string::npos);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3 + 1 + 3 + 1);  // head, cycle, switch, dash
+
+  L = ref.loadings.at("L6x2");
+  Vector Phi = identity_packed(2);
+  const RotationResult oblique = rotate_oblique(L, criterion, {&Phi}, nullptr, nullptr, console, report, 2);
+  EXPECT_EQ(oblique.status, kRotationNotConverged);
+  EXPECT_EQ(oblique.cycles, 2);
+}
+
+TEST(RotationEngines, OrthogonalWithoutTargetSortsAndReflects) {
+  const GPArotationReference ref = read_gparotation_reference();
+  RotationCriterion criterion;
+  criterion.name = "CF-VARIMAX";
+  std::ostringstream console, report;
+  Matrix L = ref.loadings.at("L9x3");
+  for (int i = 1; i <= 9; ++i) L(i, 1) = -L(i, 1);
+  rotate_orthogonal(L, criterion, nullptr, console, report);
+  double previous = std::numeric_limits<double>::max();
+  for (int j = 1; j <= 3; ++j) {
+    double squares = 0.0, sum = 0.0;
+    for (int i = 1; i <= 9; ++i) {
+      squares += L(i, j) * L(i, j);
+      sum += L(i, j);
+    }
+    EXPECT_LE(squares, previous);
+    EXPECT_GE(sum, 0.0);
+    previous = squares;
+  }
+}
+
+namespace {
+
+// A two-factor dynamic solution: loadings, AR and MA weights of lag 1, Psi and
+// lagged factor correlations of lags 0..2 (lag 0 = Phi).
+struct DynamicSolution {
+  Matrix L;
+  Vector Phi = identity_packed(2);
+  Matrix3 A{1, 2, 2};
+  Matrix3 B{1, 2, 2};
+  Matrix Psi{2, 2};
+  LaggedArray lags{2, 2, 2};
+
+  explicit DynamicSolution(const Matrix& loadings) : L(loadings) {
+    A(1, 1, 1) = 0.5;
+    A(1, 1, 2) = 0.1;
+    A(1, 2, 1) = 0.2;
+    A(1, 2, 2) = 0.3;
+    B(1, 1, 1) = 0.2;
+    B(1, 1, 2) = 0.05;
+    B(1, 2, 1) = 0.1;
+    B(1, 2, 2) = 0.15;
+    Psi(1, 1) = 0.6;
+    Psi(2, 2) = 0.7;
+    Psi(1, 2) = Psi(2, 1) = 0.1;
+    lags(0, 1, 1) = lags(0, 2, 2) = 1.0;
+    lags(1, 1, 1) = 0.5;
+    lags(1, 1, 2) = 0.2;
+    lags(1, 2, 1) = 0.15;
+    lags(1, 2, 2) = 0.35;
+    lags(2, 1, 1) = 0.25;
+    lags(2, 1, 2) = 0.1;
+    lags(2, 2, 1) = 0.05;
+    lags(2, 2, 2) = 0.12;
+  }
+  CarriedMatrices carried() { return {&Phi, &A, &B, &Psi, &lags}; }
+  Matrix lag(int k) const {
+    Matrix X(2, 2);
+    for (int i = 1; i <= 2; ++i)
+      for (int j = 1; j <= 2; ++j) X(i, j) = lags(k, i, j);
+    return X;
+  }
+  Matrix weight_times_phi(const Matrix3& W) const {  // W_1 Phi
+    Matrix X(2, 2);
+    const Matrix P = unpack(Phi, 2);
+    for (int i = 1; i <= 2; ++i)
+      for (int j = 1; j <= 2; ++j)
+        for (int k = 1; k <= 2; ++k) X(i, j) += W(1, i, k) * P(k, j);
+    return X;
+  }
+};
+
+}  // namespace
+
+// The oblique engine carries its transformations through the whole dynamic
+// solution: L Phi_k L', L Psi L', L A Phi L' and L B Phi L' stay as they were,
+// and the criterion does not rise.
+TEST(RotationEngines, ObliqueRotationCarriesTheDynamicSolution) {
+  const GPArotationReference ref = read_gparotation_reference();
+  Matrix3 Atarget(1, 2, 2, 9.0), Btarget(1, 2, 2, 9.0);
+  IntMatrix3 Amask(1, 2, 2, 0), Bmask(1, 2, 2, 0);
+  Atarget(1, 1, 2) = 0.0;
+  Amask(1, 1, 2) = 1;
+  Btarget(1, 2, 1) = 0.0;
+  Bmask(1, 2, 1) = 1;
+  const Matrix& T = ref.targets.at("L6x2");
+  const IntMatrix M = target_mask(T);
+  const Vector target_weights(3, 1.0);
+  const Vector block_weights(3, 1.0);
+  for (const char* name : {"MPARSIMAX", "EPARSIMAX", "TARGET", "GEOMIN"}) {
+    SCOPED_TRACE(name);
+    RotationCriterion criterion;
+    criterion.name = name;
+    criterion.parameter = 0.01;
+    criterion.T = &T;
+    criterion.M = &M;
+    criterion.Atarget = &Atarget;
+    criterion.Amask = &Amask;
+    criterion.Btarget = &Btarget;
+    criterion.Bmask = &Bmask;
+    criterion.target_weights = &target_weights;
+    criterion.block_weights = &block_weights;
+    DynamicSolution s(ref.loadings.at("L6x2"));
+    const DynamicSolution before = s;
+    std::ostringstream console, report;
+    const bool scores_sets = std::string(name) != "GEOMIN";
+    const double start = rotation_criterion_value(criterion, s.L, scores_sets ? &s.A : nullptr,
+                                                  scores_sets ? &s.B : nullptr, report);
+    const RotationResult result = rotate_oblique(s.L, criterion, s.carried(), nullptr, nullptr, console, report);
+    EXPECT_EQ(result.status, kRotationConverged);
+    const double reached = rotation_criterion_value(criterion, s.L, scores_sets ? &s.A : nullptr,
+                                                    scores_sets ? &s.B : nullptr, report);
+    EXPECT_LT(reached, start);
+    EXPECT_NEAR(result.value, reached, 1e-9);
+    expect_near(implied(s.L, unpack(s.Phi, 2)), implied(before.L, unpack(before.Phi, 2)), 1e-10);
+    for (int k = 0; k <= 2; ++k) expect_near(implied(s.L, s.lag(k)), implied(before.L, before.lag(k)), 1e-10);
+    expect_near(implied(s.L, s.Psi), implied(before.L, before.Psi), 1e-10);
+    expect_near(implied(s.L, s.weight_times_phi(s.A)), implied(before.L, before.weight_times_phi(before.A)), 1e-10);
+    expect_near(implied(s.L, s.weight_times_phi(s.B)), implied(before.L, before.weight_times_phi(before.B)), 1e-10);
+    expect_near(unpack(s.Phi, 2), s.lag(0), 1e-12);
+    EXPECT_EQ(console.str(), "");
+  }
+}
+
+// With a target whose marked values sum to 0, the final sign rule reflects
+// every factor that runs against the target over all rows, except the
+// factors the caller exempts.
+TEST(RotationEngines, NonreflectionFlagsSpareFactorsFromTheFinalSignRule) {
+  const GPArotationReference ref = read_gparotation_reference();
+  Matrix T(6, 2, 9.0);
+  IntMatrix M(6, 2, 0);
+  for (int i = 1; i <= 3; ++i) {
+    T(i, 2) = 0.0;
+    M(i, 2) = 1;
+    T(i + 3, 1) = 0.0;
+    M(i + 3, 1) = 1;
+  }
+  RotationCriterion criterion;
+  criterion.name = "CF-QUARTIMAX";
+  criterion.T = &T;
+  criterion.M = &M;
+  Matrix L0 = ref.loadings.at("L6x2");
+  for (int i = 1; i <= 6; ++i) L0(i, 1) = -L0(i, 1);
+  std::ostringstream console, report;
+  IntVector exempt(2);
+  exempt(1) = 1;
+  Matrix spared = L0, reflected = L0;
+  Vector Phi_spared = identity_packed(2), Phi_reflected = identity_packed(2);
+  rotate_oblique(spared, criterion, {&Phi_spared}, &exempt, nullptr, console, report);
+  rotate_oblique(reflected, criterion, {&Phi_reflected}, nullptr, nullptr, console, report);
+  double column_sum = 0.0;
+  for (int i = 1; i <= 6; ++i) {
+    EXPECT_EQ(spared(i, 1), -reflected(i, 1));
+    EXPECT_EQ(spared(i, 2), reflected(i, 2));
+    column_sum += reflected(i, 1);
+  }
+  EXPECT_GT(column_sum, 0.0);
+  EXPECT_EQ(Phi_spared(2), -Phi_reflected(2));
 }
