@@ -25,8 +25,9 @@ inline constexpr int kOptionSlots = 9;
 // non-negative sum) in loadings and the rescaled Psi in Psi (resized to p).
 // Returns 0 converged, 1 converged with a near-zero pivot or an estimate on
 // a bound, -1 no starting point converged (results still computed from the
-// last one). R or SMC with entries that are not finite, or an R - Psi that
-// cannot be decomposed, give -1 with zero loadings and a console message.
+// last one). An R with entries that are not finite, or a final R - Psi that
+// cannot be decomposed, gives -1 with zero loadings and a console message; a
+// starting point that SMCs which are not finite would make is skipped.
 [[nodiscard]] int efa_estimate(int decimals, std::ostream& print_unit, bool trace, const IntVector& options,
                                int iteration_limit, double tolerance, const Vector& R, const Vector& SMC,
                                Matrix& loadings, Vector& Psi, const NameList& names,
