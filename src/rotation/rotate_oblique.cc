@@ -18,9 +18,10 @@ namespace {
 // parameter that would otherwise start a bracket of zero width.
 constexpr double kBracketOffset = 0.05000000074505806;
 
-// t = -1.1, -1.0, ..., 1.1 by repeated addition (so the middle point is zero
-// only up to rounding).
-const std::vector<double>& oblique_grid() {
+}  // namespace
+
+// Repeated addition, so the middle point is zero only up to rounding.
+const std::vector<double>& oblique_rotation_grid() {
   static const std::vector<double> grid = [] {
     std::vector<double> t{-1.1};
     for (int i = 2; i <= 23; ++i) t.push_back(t.back() + 0.1);
@@ -29,8 +30,6 @@ const std::vector<double>& oblique_grid() {
   return grid;
 }
 
-}  // namespace
-
 RotationResult rotate_oblique(Matrix& L, const RotationCriterion& criterion, const CarriedMatrices& solution,
                               const IntVector* nonreflection, std::ostream* trace, std::ostream& console,
                               std::ostream& report, int cycle_limit, double tolerance) {
@@ -38,6 +37,8 @@ RotationResult rotate_oblique(Matrix& L, const RotationCriterion& criterion, con
   const int m = L.cols();
   const CriterionCode code = criterion_code(criterion.name);
   const bool is_target = code == CriterionCode::TARGET;
+  assert(!is_target || criterion.T != nullptr);
+  assert((criterion.T == nullptr) == (criterion.M == nullptr));
   // Only these criteria score the weight sets; the others see the loadings alone.
   const bool scores_sets = is_target || code == CriterionCode::MPARSIMAX || code == CriterionCode::EPARSIMAX;
   const Matrix3* A_scored = scores_sets ? solution.A : nullptr;
@@ -83,7 +84,7 @@ RotationResult rotate_oblique(Matrix& L, const RotationCriterion& criterion, con
 
   while (settled_cycles < 2 && cycle < cycle_limit) {
     const CycleStatistics stats = run_cycle([&](int, const LineCriterion& f) {
-      return grid_pair_search(oblique_grid(), f, true, console);
+      return grid_pair_search(oblique_rotation_grid(), f, true, console);
     });
     if (stats.settled_pairs == pairs) ++settled_cycles;
   }

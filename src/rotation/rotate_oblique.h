@@ -3,6 +3,7 @@
 // of a dynamic solution, by pairwise oblique planar transformations that
 // minimise a rotation criterion.
 #include <iosfwd>
+#include <vector>
 
 #include "rotation/carried_matrices.h"
 #include "rotation/rotation_criteria.h"
@@ -10,6 +11,9 @@
 #include "util/matrix.h"
 
 inline constexpr int kObliqueCycleLimit = 5000;
+
+// The 23 trial parameters -1.1, -1.0, ..., 1.1; built once.
+const std::vector<double>& oblique_rotation_grid();
 
 // Rotates L (p x m) and, with it, solution.Phi (required: the packed lag-0
 // factor correlations, unit diagonal) and each of solution.A, .B, .Psi and

@@ -1,5 +1,6 @@
 #include "rotation/rotate_orthogonal.h"
 
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -14,10 +15,15 @@ namespace {
 
 constexpr double kBracketOffset = 0.05;
 
-// t = tan(theta / 2) for theta from -50 to +50 degrees in steps of 5 degrees;
-// the angles carry the single-precision values of -50 and 5 degrees, as the
-// published layouts of the trace assume.
-const std::vector<double>& orthogonal_grid() {
+void write_progress_line(std::ostream& console, double FunVal) {
+  console << "+* Function Value:" << format_F(FunVal, 18, 12) << '\n';
+}
+
+}  // namespace
+
+// The angles carry the single-precision values of -50 and 5 degrees, so the
+// middle angle is about -3e-8 rather than 0.
+const std::vector<double>& orthogonal_rotation_grid() {
   static const std::vector<double> grid = [] {
     std::vector<double> t;
     double theta = -0.8726646304130554;
@@ -32,16 +38,12 @@ const std::vector<double>& orthogonal_grid() {
   return grid;
 }
 
-void write_progress_line(std::ostream& console, double FunVal) {
-  console << "+* Function Value:" << format_F(FunVal, 18, 12) << '\n';
-}
-
-}  // namespace
-
 RotationResult rotate_orthogonal(Matrix& L, const RotationCriterion& criterion, std::ostream* trace,
                                  std::ostream& console, std::ostream& report, int cycle_limit, double tolerance) {
   const int m = L.cols();
   const bool is_target = criterion_code(criterion.name) == CriterionCode::TARGET;
+  assert(!is_target || criterion.T != nullptr);
+  assert((criterion.T == nullptr) == (criterion.M == nullptr));
   const int pairs = m * (m - 1) / 2;
   std::vector<double> dx(static_cast<std::size_t>(pairs), 0.0);
   const CarriedMatrices none;
@@ -81,7 +83,7 @@ RotationResult rotate_orthogonal(Matrix& L, const RotationCriterion& criterion, 
 
   while (settled_cycles < 2 && cycle < cycle_limit) {
     const CycleStatistics stats = run_cycle([&](int, const LineCriterion& f) {
-      return grid_pair_search(orthogonal_grid(), f, false, console);
+      return grid_pair_search(orthogonal_rotation_grid(), f, false, console);
     });
     if (stats.settled_pairs == pairs) ++settled_cycles;
   }

@@ -2,12 +2,17 @@
 // Orthogonal rotation of a loading matrix by pairwise planar rotations that
 // minimise a rotation criterion of the loadings alone.
 #include <iosfwd>
+#include <vector>
 
 #include "rotation/rotation_criteria.h"
 #include "rotation/rotation_result.h"
 #include "util/matrix.h"
 
 inline constexpr int kOrthogonalCycleLimit = 500;
+
+// The 21 trial parameters t = tan(theta / 2), theta from -50 to +50 degrees
+// in steps of 5 degrees; built once.
+const std::vector<double>& orthogonal_rotation_grid();
 
 // Rotates L (p x m) in place. Each cycle chooses the angle of every pair
 // (j < k) by a grid over +-50 degrees and a Brent line search (grid phase,
