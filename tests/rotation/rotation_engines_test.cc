@@ -11,6 +11,7 @@
 
 #include "gparotation_reference.h"
 #include "rotation/rotate_oblique.h"
+#include "rotation/match_factors.h"
 #include "rotation/planar_transformation.h"
 #include "rotation/rotate_orthogonal.h"
 #include "util/fatal_stop.h"
@@ -406,4 +407,55 @@ TEST(RotationEngines, NonreflectionFlagsSpareFactorsFromTheFinalSignRule) {
   }
   EXPECT_GT(column_sum, 0.0);
   EXPECT_EQ(Phi_spared(2), -Phi_reflected(2));
+}
+
+// Under TARGET the factors are matched to the target before every cycle and
+// at the end: loadings whose factors come traded and reflected reach the
+// same solution as the loadings in order. A factor whose marked target cells
+// are all 0 keeps whatever sign it has, so the columns are compared with
+// positive column sums.
+TEST(RotationEngines, TargetRotationLinesTheFactorsUp) {
+  const GPArotationReference ref = read_gparotation_reference();
+  for (const char* name : {"L6x2", "L9x3"}) {
+    SCOPED_TRACE(name);
+    const Matrix& L0 = ref.loadings.at(name);
+    const Matrix& T = ref.targets.at(name);
+    const IntMatrix M = target_mask(T);
+    const int p = L0.rows(), m = L0.cols();
+    Matrix scrambled(p, m);
+    for (int i = 1; i <= p; ++i) {
+      scrambled(i, 1) = -L0(i, 2);
+      scrambled(i, 2) = L0(i, 1);
+      for (int j = 3; j <= m; ++j) scrambled(i, j) = L0(i, j);
+    }
+    RotationCriterion criterion;
+    criterion.name = "TARGET";
+    criterion.T = &T;
+    criterion.M = &M;
+    std::ostringstream console, report;
+    for (const bool oblique : {false, true}) {
+      SCOPED_TRACE(oblique ? "oblique" : "orthogonal");
+      Matrix in_order = L0, traded = scrambled;
+      Vector Phi1 = identity_packed(m), Phi2 = identity_packed(m);
+      if (oblique) {
+        rotate_oblique(in_order, criterion, {&Phi1}, nullptr, nullptr, console, report);
+        rotate_oblique(traded, criterion, {&Phi2}, nullptr, nullptr, console, report);
+      } else {
+        rotate_orthogonal(in_order, criterion, nullptr, console, report);
+        rotate_orthogonal(traded, criterion, nullptr, console, report);
+      }
+      for (Matrix* X : {&in_order, &traded}) {
+        Vector& Phi = X == &in_order ? Phi1 : Phi2;
+        for (int j = 1; j <= m; ++j) {
+          double sum = 0.0;
+          for (int i = 1; i <= p; ++i) sum += (*X)(i, j);
+          if (sum < 0.0) reflect_factor(*X, j, {&Phi});
+        }
+      }
+      expect_near(traded, in_order, 1e-5);
+      if (oblique) {
+        for (int k = 1; k <= packed_size(m); ++k) EXPECT_NEAR(Phi1(k), Phi2(k), 1e-5);
+      }
+    }
+  }
 }
