@@ -33,9 +33,9 @@ void rotate_factor_pair(Matrix& L, int p, int q, double t) {
   const double c = (1.0 - t * t) / (1.0 + t * t);
   const double s = 2.0 * t / (1.0 + t * t);
   for (int i = 1; i <= L.rows(); ++i) {
-    const double first_col = L(i, p);
+    const double FirstCol = L(i, p);
     L(i, p) = c * L(i, p) + s * L(i, q);
-    L(i, q) = c * L(i, q) - s * first_col;
+    L(i, q) = c * L(i, q) - s * FirstCol;
   }
 }
 
