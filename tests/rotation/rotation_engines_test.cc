@@ -61,14 +61,15 @@ void expect_near(const Matrix& X, const Matrix& Y, double tol) {
 // entropy, infomax, geomin, the partially specified target), both engines
 // reach from the unrotated loadings a criterion value no worse than
 // GPForth / GPFoblq from the identity, and keep L L' (orthogonal) or
-// L Phi L' (oblique).
+// L Phi L' (oblique). Orthogonal rotations are oblique ones too, so the
+// oblique engine must also reach GPForth's values; that covers McCammon's
+// entropy, for which GPFoblq does not converge.
 TEST(RotationEngines, ReachGPArotationValuesAndKeepTheImpliedCorrelations) {
   const GPArotationReference ref = read_gparotation_reference();
   ASSERT_FALSE(ref.values.empty());
   int compared = 0;
   for (const ReferenceValue& r : ref.values) {
     if (r.kind == "value") continue;
-    SCOPED_TRACE(r.kind + " " + r.matrix + " " + r.criterion + " " + std::to_string(r.parameter));
     const Matrix& L0 = ref.loadings.at(r.matrix);
     const Matrix& T = ref.targets.at(r.matrix);
     const IntMatrix M = target_mask(T);
@@ -79,28 +80,31 @@ TEST(RotationEngines, ReachGPArotationValuesAndKeepTheImpliedCorrelations) {
       criterion.T = &T;
       criterion.M = &M;
     }
-    std::ostringstream console, report;
-    Matrix L = L0;
-    const int m = L.cols();
-    RotationResult result;
-    if (r.kind == "orthogonal") {
-      result = rotate_orthogonal(L, criterion, nullptr, console, report);
-      expect_near(times_transpose(L), times_transpose(L0), 1e-10);
-    } else {
-      Vector Phi = identity_packed(m);
-      CarriedMatrices solution;
-      solution.Phi = &Phi;
-      result = rotate_oblique(L, criterion, solution, nullptr, nullptr, console, report);
-      expect_near(implied(L, unpack(Phi, m)), times_transpose(L0), 1e-10);
-      for (int i = 1; i <= m; ++i) EXPECT_EQ(Phi(packed_index(i, i)), 1.0);
+    const int m = L0.cols();
+    for (const bool oblique : {false, true}) {
+      if (!oblique && r.kind == "oblique") continue;
+      SCOPED_TRACE(std::string(oblique ? "oblique engine, " : "orthogonal engine, ") + r.kind + " " + r.matrix +
+                   " " + r.criterion + " " + std::to_string(r.parameter));
+      std::ostringstream console, report;
+      Matrix L = L0;
+      RotationResult result;
+      if (!oblique) {
+        result = rotate_orthogonal(L, criterion, nullptr, console, report);
+        expect_near(times_transpose(L), times_transpose(L0), 1e-10);
+      } else {
+        Vector Phi = identity_packed(m);
+        result = rotate_oblique(L, criterion, {&Phi}, nullptr, nullptr, console, report);
+        expect_near(implied(L, unpack(Phi, m)), times_transpose(L0), 1e-10);
+        for (int i = 1; i <= m; ++i) EXPECT_EQ(Phi(packed_index(i, i)), 1.0);
+      }
+      EXPECT_EQ(result.status, kRotationConverged);
+      const double reached = rotation_criterion_value(criterion, L, nullptr, nullptr, report);
+      EXPECT_LE(reached, r.value + 1e-6);
+      EXPECT_NEAR(result.value, reached, 1e-9);
+      ++compared;
     }
-    EXPECT_EQ(result.status, kRotationConverged);
-    const double reached = rotation_criterion_value(criterion, L, nullptr, nullptr, report);
-    EXPECT_LE(reached, r.value + 1e-6);
-    EXPECT_NEAR(result.value, reached, 1e-9);
-    ++compared;
   }
-  EXPECT_GE(compared, 40);
+  EXPECT_GE(compared, 60);
 }
 
 namespace {
