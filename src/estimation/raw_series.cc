@@ -1,0 +1,119 @@
+// Raw series to lagged correlations (EstimationEngine::lagged_covariances_from_raw)
+// and the RawSeriesRecord.
+#include "estimation/raw_series.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "estimation/estimation_engine.h"
+#include "util/fatal_stop.h"
+#include "util/free_format_reader.h"
+#include "util/fortran_format.h"
+
+namespace {
+
+// A block that cannot be read ends the run: the values would otherwise be
+// silently incomplete.
+[[noreturn]] void raw_read_error(std::ostream& report, std::ostream& console, const RawBlockLabel& label,
+                                 const std::string& cause) {
+  const std::string line = "*** Error: cannot read the raw series of data set" + format_I(label.dataset, 5) +
+                           ", individual" + format_I(label.individual, 5) + ": " + cause;
+  report << line << '\n';
+  console << line << '\n';
+  throw FatalStop{};
+}
+
+void read_block(std::istream& input_unit, std::ostream& report, std::ostream& console, const RawBlockLabel& label,
+                int NT, int p, Matrix& x) {
+  std::vector<double> values;
+  const FreeReadResult result = read_free_reals(input_unit, NT * p, values);
+  if (result.status == FreeReadStatus::bad_value) {
+    raw_read_error(report, console, label, "\"" + result.bad_token + "\" is not a number.");
+  }
+  if (static_cast<int>(values.size()) < NT * p) {
+    const char* where = result.status == FreeReadStatus::slash ? "a \"/\"" : "the end of the file";
+    raw_read_error(report, console, label,
+                   std::to_string(values.size()) + " of the NT*MV = " + std::to_string(NT * p) +
+                       " values were read before " + where + ".");
+  }
+  int next = 0;
+  for (int t = 1; t <= NT; ++t) {
+    for (int j = 1; j <= p; ++j) x(t, j) = values[static_cast<std::size_t>(next++)];
+  }
+}
+
+}  // namespace
+
+void write_raw_series_record(RecordFile& srd, const Matrix& x) {
+  RecordWriter record;
+  record.put_array(x);
+  srd.write_record(record);
+}
+
+bool read_raw_series_record(RecordFile& srd, int NT, int p, Matrix& x) {
+  RecordReader record;
+  if (!srd.read_record(record)) return false;
+  x.assign(NT, p, 0.0);
+  record.get_array(x);
+  record.finish();
+  return true;
+}
+
+void EstimationEngine::lagged_covariances_from_raw(std::istream& input_unit, RecordFile& srd, std::ostream& report,
+                                                   std::ostream& console, int NT, double CSD, int rescale,
+                                                   const RawBlockLabel& label, LaggedArray& Sigma, IntVector& flags,
+                                                   Matrix* MeanSD) {
+  const int K = Sigma.max_lag();
+  const int p = Sigma.rows();
+  assert(Sigma.cols() == p && flags.size() == p && NT > 0);
+  assert(MeanSD == nullptr || (MeanSD->rows() == p && MeanSD->cols() == 2));
+  Sigma.fill(0.0);
+  flags.fill(0);
+  Matrix x(NT, p, 0.0);
+  Vector meanx(p, 0.0);
+  read_block(input_unit, report, console, label, NT, p, x);
+  write_raw_series_record(srd, x);
+
+  const double reciprocal = 1.0 / NT;
+  for (int j = 1; j <= p; ++j) {
+    double sum = 0.0;
+    for (int t = 1; t <= NT; ++t) sum += x(t, j);
+    meanx(j) = reciprocal * sum;
+    for (int t = 1; t <= NT; ++t) x(t, j) -= meanx(j);
+  }
+  // Later occasion in the row index; the divisor is NT at every lag.
+  for (int k = 0; k <= std::min(K, NT - 1); ++k) {
+    for (int j = 1; j <= p; ++j) {
+      for (int i = 1; i <= p; ++i) {
+        double sum = 0.0;
+        for (int t = 1; t <= NT - k; ++t) sum += x(t + k, i) * x(t, j);
+        Sigma(k, i, j) = sum / NT;
+      }
+    }
+  }
+  Vector sd(p, 0.0);
+  for (int j = 1; j <= p; ++j) {
+    sd(j) = std::sqrt(Sigma(0, j, j));
+    if (sd(j) < CSD) flags(j) = 1;
+  }
+  if (rescale != 0) {
+    // A flagged variable keeps its scale, so a constant one is never divided by 0.
+    for (int j = 1; j <= p; ++j) {
+      if (flags(j) == 1) continue;
+      for (int k = 0; k <= K; ++k) {
+        for (int b = 1; b <= p; ++b) Sigma(k, j, b) /= sd(j);
+        for (int a = 1; a <= p; ++a) Sigma(k, a, j) /= sd(j);
+      }
+    }
+  }
+  if (MeanSD != nullptr) {
+    for (int j = 1; j <= p; ++j) {
+      (*MeanSD)(j, 1) = meanx(j);
+      (*MeanSD)(j, 2) = sd(j);
+    }
+  }
+}
