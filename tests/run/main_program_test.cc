@@ -234,7 +234,10 @@ const char* const kSmallSpecification =
     "TITLE = three variables, one factor, AR(1)\n"
     "OPTIONS = DATA = COR, TYPE = 1, MV = 3, NF = 1, NAR = 1, NLAG = 1, NT = 100, NSUB = 1, ROT = 2, RTYPE = 2,"
     " BNUMBER = 5, RSEED = 7;\n"
-    "***\n";
+    "***\n"
+    // Lagged correlation matrices of lags 0 and 1, which the analysis reads.
+    "1.0 0.5 0.4\n0.5 1.0 0.3\n0.4 0.3 1.0\n"
+    "0.3 0.2 0.1\n0.2 0.3 0.1\n0.1 0.2 0.3\n";
 
 TEST_F(ProgramRunTest, PipedAnswersGiveThePhasesTheTimeAndTheEndBox) {
   write_text(dir.path("x.inp"), kSmallSpecification);

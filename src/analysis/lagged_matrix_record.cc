@@ -1,0 +1,58 @@
+#include "analysis/lagged_matrix_record.h"
+
+#include <ostream>
+#include <string>
+
+#include "util/fatal_stop.h"
+
+namespace {
+
+constexpr std::size_t kDoubleBytes = sizeof(double);
+
+[[noreturn]] void stop_reading(std::ostream& console, const RecordFile& file, long record, const std::string& what) {
+  console << " ERROR: lagged-matrix record " << record << " of file " << file.path() << " " << what << std::endl;
+  throw FatalStop{};
+}
+
+// Lags held by a record of n doubles at width p; -1 when p does not divide it.
+int lags_held(std::size_t n, int p) {
+  const std::size_t block = static_cast<std::size_t>(p) * static_cast<std::size_t>(p);
+  if (p < 1 || n == 0 || n % block != 0) return -1;
+  return static_cast<int>(n / block) - 1;
+}
+
+}  // namespace
+
+void write_lagged_matrix_record(RecordFile& file, const LaggedArray& sigma) {
+  RecordWriter record;
+  record.put_array(sigma);
+  file.write_record(record);
+}
+
+LaggedArray read_lagged_matrix_record(RecordFile& file, int K, std::initializer_list<int> widths,
+                                      std::ostream& console) {
+  RecordReader record;
+  const long number = file.records_read() + 1;
+  if (!file.read_record(record)) stop_reading(console, file, number, "is missing: the file ends before it");
+  if (record.size() % kDoubleBytes != 0) stop_reading(console, file, number, "does not hold whole numbers");
+  const std::size_t n = record.size() / kDoubleBytes;
+  int p = 0;
+  int held = -1;
+  for (int w : widths) {
+    held = lags_held(n, w);
+    p = w;
+    if (held >= K) break;
+  }
+  if (held < 0) stop_reading(console, file, number, "does not hold matrices of " + std::to_string(p) + " variables");
+  if (held < K)
+    stop_reading(console, file, number,
+                 "holds lags 0 to " + std::to_string(held) + ", but lags 0 to " + std::to_string(K) + " are needed");
+  LaggedArray stored(held, p, p);
+  record.get_array(stored);
+  record.finish();
+  LaggedArray sigma(K, p, p);
+  for (int j = 1; j <= p; ++j)
+    for (int i = 1; i <= p; ++i)
+      for (int k = 0; k <= K; ++k) sigma(k, i, j) = stored(k, i, j);
+  return sigma;
+}

@@ -1,0 +1,250 @@
+#include "analysis/model_analysis.h"
+
+#include <algorithm>
+#include <cassert>
+#include <ostream>
+
+#include "analysis/lagged_data.h"
+#include "analysis/lagged_matrix_record.h"
+#include "analysis/raw_lagged_covariances.h"
+#include "analysis/threshold_record.h"
+#include "analysis/variable_deletion.h"
+#include "data/polychoric_lagged.h"
+#include "run/side_files.h"
+#include "util/fatal_stop.h"
+#include "util/fortran_format.h"
+
+namespace {
+
+constexpr int kRawData = 1;
+constexpr int kCorrelationData = 2;
+constexpr int kPolychoricData = 3;
+constexpr int kExploratory = 1;
+constexpr int kConfirmatory = 2;
+constexpr int kOrthogonalIdentifications = 1;
+constexpr int kNoShockLags = -1000;
+
+}  // namespace
+
+ModelAnalysis::ModelAnalysis(RunState& state, int which) : run(state), model(which), spec(state.spec(which)),
+                                                           fit(state.fit(which)) {}
+
+void ModelAnalysis::run_model_analysis(bool is_original_data, const AnalysisUnits& units) {
+  run_data_phase(is_original_data, units);
+  find_starting_values();
+  evaluate_at_starting_values();
+  if (spec.rotstart == 1 && spec.fatype == kExploratory) {
+    report_measurement_error_variances();
+    if (spec.outbina == 1) write_fitted_model_record();
+    rotate_and_report_yule_walker();
+    report_residuals_and_discrepancy();
+    release_work_arrays();
+    return;
+  }
+  iterate_gauss_newton();
+  spec.nlag = spec.NLCF;  // the reports of the estimates cover the reported lags
+  report_final_estimates();
+  if (spec.fatype == kConfirmatory || spec.nf == 1) report_unrotated_solution();
+  if (spec.fatype == kExploratory && spec.nf > 1) {
+    rotate_exploratory_solution(is_original_data);
+    if (spec.rotate_type == kOrthogonalIdentifications) {
+      report_orthogonal_identifications();
+      release_work_arrays();
+      return;
+    }
+  }
+  if (spec.nma > 0 && spec.nar > 0) report_correlated_shocks();
+  if (prints_data()) report_implied_matrices();
+  report_residuals_and_discrepancy();
+  if (spec.fatype == kConfirmatory && spec.write_fit_record == 1) write_confirmatory_fit_record();
+  if (spec.shock != 0 && spec.shock != kNoShockLags) report_shock_factor_representation();
+  release_work_arrays();
+}
+
+void ModelAnalysis::run_data_phase(bool is_original_data, const AnalysisUnits& units) {
+  if (!first_call_done) {
+    specified_mv = spec.mv;
+    specified_mnames = spec.mnames;
+  }
+  if (is_original_data) ++observed_data_sets;
+  adjust_entry_options();
+  results_unit_of_call = units.results_unit.value_or(is_original_data ? kSampleResultsUnit : kBootstrapResultsUnit);
+  // The second model's fits always leave their fit-result records.
+  if (model == 2) spec.write_fit_record = 1;
+  settle_decimals(spec, run.report_unit());
+  clear_status_fields();
+  allocate_data_arrays();
+  for (int s = 1; s <= spec.nsubject; ++s) read_individual(s, is_original_data, units);
+  if (model == 1 && spec.PFACTOR == 1) lagged_sum_of_squares_value = lagged_sum_of_squares_of(Tsigma, L);
+  Sigma = pool_individuals(Tsigma, L);
+  first_call_done = true;
+}
+
+void ModelAnalysis::adjust_entry_options() {
+  // The second model fits every lag its own weights give.
+  L = adjust_lag_options(spec, model == 1 && spec.PFACTOR == 1, run.report_unit());
+}
+
+void ModelAnalysis::clear_status_fields() {
+  BootTheta11.assign(spec.nf, spec.nf, 0.0);
+  r = std::max(spec.nar, spec.nma);
+  const int rm = r * spec.nf;
+  nc = spec.nf + rm * (rm + 1) / 2;
+  NFLAG.fill(0);
+  singular_psi_flag = 0;
+  singular_phi0_flag = 0;
+  fit.loadfix_fake.assign(spec.mv, spec.nf, 0);
+}
+
+void ModelAnalysis::allocate_data_arrays() {
+  Sigma.assign(spec.NLCF, spec.mv, spec.mv, 0.0);
+  Tsigma.assign(static_cast<std::size_t>(spec.nsubject), LaggedArray(spec.NLCF, spec.mv, spec.mv, 0.0));
+  ModelFreePhi.assign(static_cast<std::size_t>(spec.nsubject), LaggedArray(spec.NLCF, spec.nf, spec.nf, 0.0));
+  sd_sigma.assign(spec.mv, 0.0);
+  lagged_sum_of_squares_value = 0.0;
+}
+
+// A later observed data set holds every variable of the specification, also
+// after the first data set had some of them deleted.
+int ModelAnalysis::read_width(bool is_original_data) const {
+  return is_original_data && !settled_deletion.empty() ? specified_mv : spec.mv;
+}
+
+void ModelAnalysis::read_individual(int s, bool is_original_data, const AnalysisUnits& units) {
+  spec.nlag = spec.NLCF;
+  const int width = read_width(is_original_data);
+  Sigma.assign(spec.NLCF, width, width, 0.0);
+  SmallSD.assign(width, 0);
+  switch (spec.dtype) {
+    case kRawData: read_raw_series(s, width); break;
+    case kCorrelationData: read_correlation_matrices(s, is_original_data, units); break;
+    case kPolychoricData: read_polychoric_correlations(s, width, is_original_data); break;
+    default: assert(false && "DATA is settled by the specification reader");
+  }
+  if (Sigma.rows() != spec.mv) drop_settled_variables();
+  else delete_flagged_variables();
+  Tsigma[static_cast<std::size_t>(s - 1)] = Sigma;
+  if (model == 1 && units.lagged_out_unit) write_lagged_matrix_record(record_unit(run, *units.lagged_out_unit), Sigma);
+  spec.nlag = L;
+  Sigma = leading_lags(Tsigma[static_cast<std::size_t>(s - 1)], L);
+  if (prints_data()) print_individual(s);
+}
+
+std::string ModelAnalysis::data_set_label(int s) const {
+  return "data set " + std::to_string(observed_data_sets) + ", individual " + std::to_string(s);
+}
+
+void ModelAnalysis::read_raw_series(int s, int width) {
+  std::ostream& report = run.report_unit();
+  write_formatted(report, "('The cutoff for Standard deviations is ',E10.2)", {spec.CSD});
+  Matrix MeanSD(2, width, 0.0);
+  raw_lagged_covariances(run.input_unit(), record_unit(run, kRawSeriesUnit), spec.nt, spec.CSD, true,
+                         data_set_label(s), Sigma, SmallSD, MeanSD, report, run.console());
+  print_means_and_sds(report, MeanSD, width == spec.mv ? spec.mnames : specified_mnames, spec.NDECIMAL);
+}
+
+void ModelAnalysis::read_correlation_matrices(int s, bool is_original_data, const AnalysisUnits& units) {
+  std::ostream& report = run.report_unit();
+  std::string where = data_set_label(s);
+  if (is_original_data) {
+    read_lagged_correlation_block(run.input_unit(), Sigma, where, report, run.console());
+  } else {
+    assert(units.lagged_in_unit.has_value());
+    RecordFile& file = record_unit(run, *units.lagged_in_unit);
+    where = "lagged-matrix record " + std::to_string(file.records_read() + 1) + " of file " + file.path();
+    Sigma = read_lagged_matrix_record(file, spec.NLCF, {spec.mv, specified_mv}, run.console());
+    SmallSD.assign(Sigma.rows(), 0);
+  }
+  if (model == 1) write_lag0_dump(report, Sigma);
+  scale_to_correlations(Sigma, sd_sigma, Sigma.rows() == spec.mv ? spec.mnames : specified_mnames, where, report,
+                        run.console());
+}
+
+void ModelAnalysis::read_polychoric_correlations(int s, int width, bool is_original_data) {
+  Matrix Thresholds(width, 11, 0.0);
+  const CategoryBlockLabel label{observed_data_sets, s};
+  polychoric_from_file(run.input_unit(), run.report_unit(), run.console(), spec.nt, width,
+                       width == spec.mv ? spec.mnames : specified_mnames, label, Sigma, &Thresholds);
+  if (spec.PWEIGHT == 1) weight_polychoric_lags(Sigma, spec.nt);
+  if (is_original_data) write_threshold_record(record_unit(run, kThresholdUnit), Thresholds);
+}
+
+// The first call decides the deletion; later calls keep the variables the
+// records and the fitted model were made with.
+void ModelAnalysis::delete_flagged_variables() {
+  if (first_call_done) {
+    SmallSD = IntVector();
+    return;
+  }
+  if (!spec.Deleted_variables.empty())
+    for (int i = 1; i <= spec.mv; ++i)
+      if (spec.Deleted_variables(i) != 0) SmallSD(i) = 1;
+  settled_deletion = delete_manifest_variables(spec, fit.loadfix_fake, SmallSD, Sigma, Tsigma, run.report_unit());
+  if (spec.mv < spec.nf) {
+    write_formatted(run.report_unit(),
+                    "(' ERROR: after the deletion ',I4,' manifest variables remain, fewer than the ',I4,' factors.')",
+                    {spec.mv, spec.nf});
+    run.console() << " ERROR: fewer manifest variables than factors remain after the deletion" << std::endl;
+    throw FatalStop{};
+  }
+}
+
+// Data read at the width of the specification lose the variables the first
+// call deleted, and nothing else.
+void ModelAnalysis::drop_settled_variables() {
+  SmallSD = IntVector();
+  std::vector<int> kept;
+  std::vector<std::string> deleted_names;
+  std::size_t next = 0;
+  for (int i = 1; i <= specified_mv; ++i) {
+    if (next < settled_deletion.size() && settled_deletion[next] == i) {
+      deleted_names.push_back(specified_mnames(i));
+      ++next;
+    } else {
+      kept.push_back(i);
+    }
+  }
+  assert(static_cast<int>(kept.size()) == spec.mv);
+  write_deletion_message(run.report_unit(), spec.CSD, deleted_names, spec.mv);
+  Sigma = keep_variables(Sigma, kept);
+}
+
+bool ModelAnalysis::prints_data() const {
+  return spec.printtype == 2 || spec.printtype == 3 || spec.printtype == 20;
+}
+
+void ModelAnalysis::print_individual(int s) {
+  std::ostream& report = run.report_unit();
+  print_lagged_matrices(report, Sigma, spec.mnames, spec.NDECIMAL, spec.dtype == kPolychoricData, s);
+  report_block_toeplitz(report, Sigma);
+}
+
+// The steps of the fit that the coming work fills in.
+void ModelAnalysis::find_starting_values() {}
+void ModelAnalysis::evaluate_at_starting_values() {}
+void ModelAnalysis::report_measurement_error_variances() {}
+void ModelAnalysis::write_fitted_model_record() {}
+void ModelAnalysis::rotate_and_report_yule_walker() {}
+void ModelAnalysis::iterate_gauss_newton() {}
+void ModelAnalysis::report_final_estimates() {}
+void ModelAnalysis::report_unrotated_solution() {}
+void ModelAnalysis::rotate_exploratory_solution(bool) {}
+void ModelAnalysis::report_orthogonal_identifications() {}
+void ModelAnalysis::report_correlated_shocks() {}
+void ModelAnalysis::report_implied_matrices() {}
+void ModelAnalysis::write_confirmatory_fit_record() {}
+void ModelAnalysis::report_shock_factor_representation() {}
+
+void ModelAnalysis::report_residuals_and_discrepancy() {
+  spec.nlag = L;  // the residuals cover the fitted lags
+}
+
+void ModelAnalysis::release_work_arrays() {
+  spec.nlag = L;
+  Sigma = LaggedArray();
+  Tsigma.clear();
+  ModelFreePhi.clear();
+  sd_sigma = Vector();
+  SmallSD = IntVector();
+  BootTheta11 = Matrix();
+}

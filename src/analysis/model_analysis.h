@@ -1,0 +1,104 @@
+#pragma once
+// The analysis of one model: one complete fit of the model to one data set
+// (an observed data set, the stored lagged matrices of individuals, or a
+// bootstrap sample), with its report and the records the later phases read.
+// One instance per model, built on that model's ModelSpecification and
+// ModelFitState; the work arrays are members and belong to one call.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "run/run_services.h"
+#include "run/run_state.h"
+#include "util/matrix.h"
+
+class ModelAnalysis {
+ public:
+  ModelAnalysis(RunState& run, int model);
+
+  // One call: the data phase, then the steps of the fit in their order.
+  // Leaves NLAG at the largest lag of the fit L on return and releases the
+  // work arrays; the lag options, NDECIMAL, the lag weights and a deletion
+  // of variables keep their new values.
+  void run_model_analysis(bool is_original_data, const AnalysisUnits& units);
+
+  // Steps 1 to 5 alone: the lag options, the results unit, NDECIMAL, the
+  // status fields, and every individual's lagged matrices (read, deleted,
+  // stored, written, printed) pooled into Sigma over lags 0..L. NLAG is L
+  // afterwards. The work arrays stay until the next call.
+  void run_data_phase(bool is_original_data, const AnalysisUnits& units);
+
+  // What the data phase leaves, for the steps of the fit.
+  const LaggedArray& pooled_sigma() const { return Sigma; }             // lags 0..L, the mean of Tsigma
+  const std::vector<LaggedArray>& individual_sigma() const { return Tsigma; }  // lags 0..NLCF each
+  int largest_fit_lag() const { return L; }
+  int results_unit() const { return results_unit_of_call; }
+  double lagged_sum_of_squares() const { return lagged_sum_of_squares_value; }
+
+ private:
+  // The data phase.
+  void adjust_entry_options();
+  void clear_status_fields();
+  void allocate_data_arrays();
+  void read_individual(int s, bool is_original_data, const AnalysisUnits& units);
+  int read_width(bool is_original_data) const;
+  void read_raw_series(int s, int width);
+  void read_correlation_matrices(int s, bool is_original_data, const AnalysisUnits& units);
+  void read_polychoric_correlations(int s, int width, bool is_original_data);
+  void delete_flagged_variables();
+  void drop_settled_variables();
+  void print_individual(int s);
+  std::string data_set_label(int s) const;
+
+  // The steps of the fit, in their order; each does nothing yet.
+  void find_starting_values();                  // a fitted-model record or start_com
+  void evaluate_at_starting_values();           // first evaluation and fit value
+  void report_measurement_error_variances();    // Yule-Walker exit, before its solution
+  void write_fitted_model_record();             // OUTBINA = 1
+  void rotate_and_report_yule_walker();         // Yule-Walker solution and its fit-result record
+  void iterate_gauss_newton();                  // constrained Gauss-Newton iteration
+  void report_final_estimates();                // rescaling, estimates, problem parameters
+  void report_unrotated_solution();             // per individual; one-factor fit-result record
+  void rotate_exploratory_solution(bool is_original_data);  // rotation and its fit-result record
+  void report_orthogonal_identifications();     // RTYPE = 1
+  void report_correlated_shocks();              // NAR > 0 and NMA > 0
+  void report_implied_matrices();               // PRINT 2, 3, 20
+  void report_residuals_and_discrepancy();      // residuals, discrepancy, effective parameters
+  void write_confirmatory_fit_record();         // TYPE = 2
+  void report_shock_factor_representation();    // SHOCK not 0 or -1000
+  void release_work_arrays();
+
+  bool prints_data() const;
+
+  RunState& run;
+  const int model;
+  ModelSpecification& spec;
+  ModelFitState& fit;
+
+  // Kept from call to call: the variables of the specification, and the
+  // variables the first call deleted (their numbers there), which every
+  // later data set read at the full width drops again.
+  bool first_call_done = false;
+  int specified_mv = 0;
+  NameList specified_mnames;
+  std::vector<int> settled_deletion;
+  int observed_data_sets = 0;  // observed-data calls so far, this one included
+
+  // Values of one call.
+  int L = 0;                   // the largest lag of the fit
+  int results_unit_of_call = 0;
+  int r = 0;                   // max(NAR, NMA)
+  int nc = 0;                  // identification constraints
+  std::array<int, 9> NFLAG{};
+  int singular_psi_flag = 0;   // orthogonal identifications
+  int singular_phi0_flag = 0;
+  Matrix BootTheta11;          // (nf, nf)
+
+  // Work arrays of one call.
+  LaggedArray Sigma;                     // one individual's lags 0..NLCF, then the pooled lags 0..L
+  std::vector<LaggedArray> Tsigma;       // (NSUB) of lags 0..NLCF
+  std::vector<LaggedArray> ModelFreePhi; // (NSUB) of lags 0..NLCF, nf x nf
+  Vector sd_sigma;                       // COR: sqrt of the lag-0 diagonal read
+  IntVector SmallSD;                     // deletion flags of the current individual
+  double lagged_sum_of_squares_value = 0.0;  // PFACTOR: lags 1..L of every individual
+};
