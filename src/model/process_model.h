@@ -5,6 +5,7 @@
 #include <iosfwd>
 
 #include "model/model_fit_state.h"
+#include "model/start_values.h"
 #include "run/model_specification.h"
 #include "util/matrix.h"
 
@@ -49,6 +50,26 @@ class ProcessModel {
   // targets to the report.
   void print_parameter_list(std::ostream& report);
 
+  // Complete starting values of a fit from the lagged correlations Sigma
+  // (lags 0..nlag, mv x mv) of one data set; nar + nma > 0, nf <= mv.
+  // Loadings: the exploratory factor analysis of Sigma(0) (the identity when
+  // nf = mv), given marker variables and rotated towards the pattern's zeros
+  // (number_free_parameters; print_parameter_list follows); unique variances
+  // 1 - communality, not below 0. Process: the model-free lagged factor
+  // correlations give the AR weights, Psi and the MA part's autocovariances,
+  // to which the MA weights and Psi are fitted; Theta follows from the
+  // process, and the process is rescaled to unit factor variances (the
+  // loadings are not). polychoric selects the repair of an indefinite
+  // model-free result. Returns the status of the factor analysis (0, 1 with
+  // a boundary estimate, -1 not converged; 0 when nf = mv).
+  // On -1, and when the start loadings leave the model-free step nothing to
+  // work with, the process starts as white noise: zero weights, Psi = the
+  // start factor correlations, a note in the report; every array is defined
+  // and the parameters are numbered on every path.
+  // At PRINT = 20 the steps are traced in the report.
+  [[nodiscard]] int start_com(bool polychoric, const LaggedArray& Sigma, StartValueArrays& start,
+                              StartServices& services);
+
  private:
   // One element of the numbering walk.
   void assign_parameter_number(int& fix, int equ, double& val, double default_value);
@@ -57,6 +78,10 @@ class ProcessModel {
                              Matrix& factor_correlations);
   void write_labels();
   void write_pattern_listing(std::ostream& report) const;
+  // Steps of start_com.
+  void start_process(bool polychoric, const LaggedArray& Sigma, const Matrix& fac_mat, StartValueArrays& start,
+                     StartServices& services);
+  void finish_process(Matrix& psi, StartValueArrays& start, StartServices& services);
 
   ModelSpecification& spec;
   ModelFitState& fit;

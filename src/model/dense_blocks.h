@@ -1,0 +1,23 @@
+#pragma once
+// Plain products and block access for the small m x m matrices of the
+// starting values: the weight sets (Matrix3, lag first, lags from 1) and the
+// lagged matrices (LaggedArray, lags from 0) are read and written one lag
+// block at a time.
+#include "util/matrix.h"
+
+Matrix identity_matrix(int n);
+Matrix transpose(const Matrix& A);
+// A B, each sum in index order.
+Matrix multiply(const Matrix& A, const Matrix& B);
+// A B', each sum in index order.
+Matrix multiply_transposed(const Matrix& A, const Matrix& B);
+// A := A - B and A := A + B, element by element (same shapes).
+void subtract_in_place(Matrix& A, const Matrix& B);
+void add_in_place(Matrix& A, const Matrix& B);
+
+// Block l of a weight set W (lag l from 1) or of a lagged array X (lag k
+// from 0), as an n1 x n2 matrix; and the reverse copies.
+Matrix lag_block(const Matrix3& W, int l);
+Matrix lag_block(const LaggedArray& X, int k);
+void set_lag_block(Matrix3& W, int l, const Matrix& block);
+void set_lag_block(LaggedArray& X, int k, const Matrix& block);
