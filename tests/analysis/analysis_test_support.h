@@ -38,8 +38,9 @@ struct AnalysisRun {
     run.console_out = &console;
     run.console_in = &console_in;
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    dir = std::filesystem::temp_directory_path() /
-          (std::string("corvantide_analysis_") + test->test_suite_name() + "_" + test->name());
+    static int runs = 0;  // several runs of one test get directories of their own
+    dir = std::filesystem::temp_directory_path() / (std::string("corvantide_analysis_") + test->test_suite_name() +
+                                                     "_" + test->name() + "_" + std::to_string(++runs));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     EXPECT_TRUE(run.units.raw_series.open_create_for_writing(path("srd")));
