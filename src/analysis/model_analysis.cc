@@ -6,7 +6,6 @@
 
 #include "analysis/lagged_data.h"
 #include "analysis/lagged_matrix_record.h"
-#include "analysis/raw_lagged_covariances.h"
 #include "analysis/threshold_record.h"
 #include "analysis/variable_deletion.h"
 #include "data/polychoric_lagged.h"
@@ -26,8 +25,8 @@ constexpr int kNoShockLags = -1000;
 
 }  // namespace
 
-ModelAnalysis::ModelAnalysis(RunState& state, int which) : run(state), model(which), spec(state.spec(which)),
-                                                           fit(state.fit(which)) {}
+ModelAnalysis::ModelAnalysis(RunState& state, int which)
+    : run(state), model(which), spec(state.spec(which)), fit(state.fit(which)), engine(spec, fit) {}
 
 void ModelAnalysis::run_model_analysis(bool is_original_data, const AnalysisUnits& units) {
   run_data_phase(is_original_data, units);
@@ -137,9 +136,15 @@ std::string ModelAnalysis::data_set_label(int s) const {
 void ModelAnalysis::read_raw_series(int s, int width) {
   std::ostream& report = run.report_unit();
   write_formatted(report, "('The cutoff for Standard deviations is ',E10.2)", {spec.CSD});
-  Matrix MeanSD(2, width, 0.0);
-  raw_lagged_covariances(run.input_unit(), record_unit(run, kRawSeriesUnit), spec.nt, spec.CSD, true,
-                         data_set_label(s), Sigma, SmallSD, MeanSD, report, run.console());
+  Matrix means_and_sds(width, 2, 0.0);  // the engine's layout: a row per variable
+  engine.lagged_covariances_from_raw(run.input_unit(), record_unit(run, kRawSeriesUnit), report, run.console(),
+                                     spec.nt, spec.CSD, 1, RawBlockLabel{observed_data_sets, s}, Sigma, SmallSD,
+                                     &means_and_sds);
+  Matrix MeanSD(2, width);
+  for (int j = 1; j <= width; ++j) {
+    MeanSD(1, j) = means_and_sds(j, 1);
+    MeanSD(2, j) = means_and_sds(j, 2);
+  }
   print_means_and_sds(report, MeanSD, width == spec.mv ? spec.mnames : specified_mnames, spec.NDECIMAL);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "estimation/estimation_engine.h"
 #include "run/run_services.h"
 #include "run/run_state.h"
 #include "util/matrix.h"
@@ -74,6 +75,7 @@ class ModelAnalysis {
   const int model;
   ModelSpecification& spec;
   ModelFitState& fit;
+  EstimationEngine engine;
 
   // Kept from call to call: the variables of the specification, and the
   // variables the first call deleted (their numbers there), which every
