@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -221,4 +222,87 @@ TEST(ShockFactorRepresentation, PrintedLagsFollowShock) {
   EXPECT_EQ(negative, zero);
   EXPECT_EQ(printed.find(" Lag"), std::string::npos);
   EXPECT_NE(printed.find("| Shock-factor covariance matrix |"), std::string::npos);
+}
+
+// The truncated sums as printed for a short SHOCK, against numpy: the
+// weights as impulse responses of the simulated recursion
+// (tests/data/model/shock/make_shock_reference.py).
+TEST(ShockFactorRepresentation, TruncatedSumsOfAnArmaModelMatchTheReference) {
+  ModelSpecification spec = make_test_specification({.mv = 3, .nf = 2, .nar = 1, .nma = 1, .nlag = 2, .spear = 1});
+  prepare_for_shock(spec, 2);
+  DynamicSolution s;
+  s.loadings.assign(3, 2, 0.0);
+  const double L[3][2] = {{0.7, 0.1}, {0.5, 0.3}, {-0.2, 0.8}};
+  const double A[2][2] = {{0.5, 0.2}, {-0.1, 0.3}};
+  const double B[2][2] = {{0.25, -0.15}, {0.1, 0.2}};
+  const double Psi[2][2] = {{0.64, 0.12}, {0.12, 0.36}};
+  s.A.assign(1, 2, 2, 0.0);
+  s.B.assign(1, 2, 2, 0.0);
+  s.psi.assign(2, 2, 0.0);
+  for (int i = 1; i <= 2; ++i)
+    for (int j = 1; j <= 2; ++j) {
+      s.A(1, i, j) = A[i - 1][j - 1];
+      s.B(1, i, j) = B[i - 1][j - 1];
+      s.psi(i, j) = Psi[i - 1][j - 1];
+    }
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 2; ++j) s.loadings(i, j) = L[i - 1][j - 1];
+  const double eps[] = {0.3, 0.25, 0.2};
+  const double xi[] = {0.1, 0.05, 0.15};
+  const double rho[] = {0.4, -0.6, 0.2};
+  for (int i = 1; i <= 3; ++i) {
+    spec.epsval(i) = eps[i - 1];
+    spec.xival(i) = xi[i - 1];
+    spec.rhoval(i) = rho[i - 1];
+  }
+  const LaggedArray srep = represent(spec, s);
+  LaggedArray lam_star;
+  Matrix psi_star;
+  ASSERT_EQ(shock_factor_weights(22, s.loadings, s.psi, s.A, s.B, lam_star, psi_star), 0);
+
+  std::ifstream in(std::string(CORVANTIDE_TEST_DATA) + "/model/shock/shock_reference.txt");
+  ASSERT_TRUE(in.is_open());
+  std::string kind;
+  int checked = 0;
+  while (in >> kind) {
+    if (kind == "psi") {
+      int r = 0, c = 0;
+      double value = 0.0;
+      in >> r >> c >> value;
+      EXPECT_NEAR(psi_star(r, c), value, 1e-15) << "psi* " << r << c;
+    } else {
+      int k = 0, i = 0, j = 0;
+      double value = 0.0;
+      in >> k >> i >> j >> value;
+      const double actual = kind == "lam" ? lam_star(k, i, j) : srep(k, i, j);
+      EXPECT_NEAR(actual, value, 1e-14) << kind << " " << k << " " << i << " " << j;
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, 49);
+}
+
+// One factor with AR weight a: Sigma(k) = sum_{j=0..S+1+k} lambda lambda'
+// a^(2j+k) Psi plus the unique variances on the lag-0 diagonal.
+TEST(ShockFactorRepresentation, TruncatedSumsOfAOneFactorAutoregression) {
+  ModelSpecification spec = make_test_specification({.mv = 2, .nf = 1, .nar = 1, .nma = 0, .nlag = 3});
+  prepare_for_shock(spec, 1);
+  spec.epsval(1) = 0.4;
+  spec.epsval(2) = 0.5;
+  DynamicSolution s;
+  s.loadings.assign(2, 1, 0.0);
+  s.loadings(1, 1) = 0.9;
+  s.loadings(2, 1) = 0.6;
+  s.psi.assign(1, 1, 0.36);
+  s.A.assign(1, 1, 1, 0.8);
+  const LaggedArray srep = represent(spec, s);
+  for (int k = 0; k <= 3; ++k)
+    for (int i = 1; i <= 2; ++i)
+      for (int j = 1; j <= 2; ++j) {
+        double expected = 0.0;
+        for (int t = 0; t <= 1 + 1 + k; ++t)
+          expected += s.loadings(i, 1) * s.loadings(j, 1) * std::pow(0.8, 2 * t + k) * 0.36;
+        if (k == 0 && i == j) expected += spec.epsval(i);
+        EXPECT_NEAR(srep(k, i, j), expected, 1e-15) << k << " " << i << " " << j;
+      }
 }

@@ -262,3 +262,22 @@ TEST(RotateDynamicSolution, TargetDiscrepancyIsReportedAtPrint20) {
   ASSERT_NE(at, std::string::npos);
   EXPECT_NEAR(std::strtod(text.c_str() + at + label.size(), nullptr), F, 1e-12);
 }
+
+// A check that cannot be formed (here L0' L0 = 0) is left out after the
+// inversion's console notice; the rotated solution does not depend on it.
+TEST(RotateDynamicSolution, CheckIsLeftOutWhenTheLoadingsHaveNoInverse) {
+  DynamicSolution s;
+  s.loadings.assign(2, 1, 0.0);
+  s.psi.assign(1, 1, 0.5);
+  s.phi.assign(1, 1, 1, 1.0);
+  s.A.assign(1, 1, 1, 0.3);
+  DynamicSolution rotated;
+  std::ostringstream report;
+  std::ostringstream console;
+  rotate_dynamic_solution(2, 20, s, Matrix(2, 1, kUnspecifiedTarget), 0.0, Matrix3(1, 1, 1, kUnspecifiedTarget),
+                          Matrix3(), IntVector(1, 0), Vector(2, 1.0), rotated, report, console);
+  EXPECT_NE(console.str().find(" The problem 1 is "), std::string::npos);
+  EXPECT_EQ(report.str().find("phi3d"), std::string::npos);
+  EXPECT_EQ(rotated.A, s.A);
+  EXPECT_EQ(rotated.psi, s.psi);
+}
