@@ -43,7 +43,9 @@ Matrix row_standardized_absolute(const Matrix& x) {
   return f_cor;
 }
 
-void choose_markers(const Matrix& f_cor, IntMatrix& markers) {
+}  // namespace
+
+void choose_marker_pairs(const Matrix& f_cor, IntMatrix& markers) {
   const int mv = f_cor.rows();
   const int nf = f_cor.cols();
   Vector temp1d(mv * nf, 0.0);
@@ -66,8 +68,6 @@ void choose_markers(const Matrix& f_cor, IntMatrix& markers) {
     mask_column[j] = true;
   }
 }
-
-}  // namespace
 
 void squared_multiple_correlations(const Matrix& R0, Vector& SMC, std::ostream& report, std::ostream& console) {
   const int mv = R0.rows();
@@ -128,6 +128,6 @@ void start_loadings_cfvarimax(int mv, int nf, int printtype, const Matrix& loadi
   }
   const Matrix f_cor = row_standardized_absolute(loadings_temp);
   if (trace) trace_matrix(report, "after standardized", f_cor);
-  choose_markers(f_cor, markers);
+  choose_marker_pairs(f_cor, markers);
   if (trace) trace_matrix(report, "strong loadings", f_cor);
 }

@@ -19,6 +19,12 @@ void squared_multiple_correlations(const Matrix& R0, Vector& SMC, std::ostream& 
 [[nodiscard]] int smc_efa_start(int printtype, const NameList& mnames, const Matrix& R0, int nf, int mv,
                                 double RTOL, Matrix& loadings, std::ostream& report, std::ostream& console);
 
+// The greedy marker choice on the standardised matrix f_cor (mv x nf): the
+// cells in descending order (ties: lower factor, then lower variable first),
+// each taken when neither its variable nor its factor is used yet. markers
+// (nf, 2; resized): row k = (variable, factor) of the k-th cell taken.
+void choose_marker_pairs(const Matrix& f_cor, IntMatrix& markers);
+
 // Marker pairs (nf, 2; resized): row k = (variable, factor) of the k-th
 // marker. A copy of the loadings (mv, nf; not changed) is rotated by
 // CF-VARIMAX; each row of its absolute values is divided by its sum (an
