@@ -133,7 +133,11 @@ int rotate_uncorrelated_shocks(int rot_criterion, int printtype, const DynamicSo
   probe.phi = input.phi;
   if (apply_transformation(Tran, probe, console) != 0) return keep_input(input, output);
   Vector s(Tran.cols());
-  for (int j = 1; j <= s.size(); ++j) s(j) = std::sqrt(probe.phi(0, j, j));
+  for (int j = 1; j <= s.size(); ++j) {
+    // A factor variance that is not positive cannot be scaled to 1.
+    if (!(probe.phi(0, j, j) > 0.0)) return keep_input(input, output);
+    s(j) = std::sqrt(probe.phi(0, j, j));
+  }
   scale_columns(Tran, s);
   return transform_and_reflect(Tran, input, column_sign, output, console);
 }
