@@ -1,6 +1,7 @@
 #include "analysis/lagged_data.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -227,6 +228,7 @@ double lagged_sum_of_squares_of(const std::vector<LaggedArray>& Tsigma, int L) {
 }
 
 LaggedArray pool_individuals(const std::vector<LaggedArray>& Tsigma, int L) {
+  assert(!Tsigma.empty() && "the specification reader refuses NSUB below 1");
   const int m = Tsigma.front().rows();
   LaggedArray Sigma(L, m, m, 0.0);
   for (const LaggedArray& individual : Tsigma)

@@ -22,6 +22,7 @@ constexpr int kExploratory = 1;
 constexpr int kConfirmatory = 2;
 constexpr int kOrthogonalIdentifications = 1;
 constexpr int kNoShockLags = -1000;
+constexpr int kThresholdSlots = 11;  // slots 0..10 of every ordinal variable
 
 }  // namespace
 
@@ -166,7 +167,7 @@ void ModelAnalysis::read_correlation_matrices(int s, bool is_original_data, cons
 }
 
 void ModelAnalysis::read_polychoric_correlations(int s, int width, bool is_original_data) {
-  Matrix Thresholds(width, 11, 0.0);
+  Matrix Thresholds(width, kThresholdSlots, 0.0);
   const CategoryBlockLabel label{observed_data_sets, s};
   polychoric_from_file(run.input_unit(), run.report_unit(), run.console(), spec.nt, width,
                        width == spec.mv ? spec.mnames : specified_mnames, label, Sigma, &Thresholds);
