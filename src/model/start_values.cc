@@ -3,6 +3,7 @@
 #include <cassert>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "model/arma_least_squares.h"
 #include "model/dense_blocks.h"

@@ -95,15 +95,14 @@ TEST(FitArmaWeightsLs, TwoFactorMa2ReproducesItsMoments) {
   std::ostringstream report;
   const int status = fit_arma_weights_ls(m, q, gamma, B, psi, control, 2, report);
   EXPECT_EQ(report.str(), "");
+  EXPECT_EQ(status, kMaFitConverged);
+  EXPECT_EQ(control.ma_start_status, 0);
   const MaFitCriterion fit = ma_fit_criterion(m, q, gamma, B, psi);
-  if (status == kMaFitConverged) {
-    EXPECT_LT(fit.F, 1e-8);
-    EXPECT_EQ(control.ma_start_status, 0);
-  } else {
-    EXPECT_EQ(control.ma_start_status, kMaStartDoubtful);
-  }
-  EXPECT_LT(fit.F, 1e-3);
+  EXPECT_LT(fit.F, 1e-8);
   EXPECT_GT(fit.lambda_min, 0.0);
+  // The generating weights are invertible: the fit finds them.
+  for (int i = 0; i < B.size(); ++i) EXPECT_NEAR(B.data()[i], B_true.data()[i], 1e-6) << i;
+  for (int i = 0; i < psi.size(); ++i) EXPECT_NEAR(psi.data()[i], psi_true.data()[i], 1e-6) << i;
 }
 
 TEST(FitArmaWeightsLs, UnreachableTargetsEndOnNstopgsWithTheBestPoint) {
