@@ -36,11 +36,16 @@ LaggedArray read_lagged_matrix_record(RecordFile& file, int K, std::initializer_
   if (!file.read_record(record)) stop_reading(console, file, number, "is missing: the file ends before it");
   if (record.size() % kDoubleBytes != 0) stop_reading(console, file, number, "does not hold whole numbers");
   const std::size_t n = record.size() / kDoubleBytes;
-  int p = 0;
-  int held = -1;
+  // The first width that holds enough lags; failing that, the first that
+  // divides the record at all names the shortfall.
+  int p = *widths.begin();
+  int held = lags_held(n, p);
   for (int w : widths) {
-    held = lags_held(n, w);
-    p = w;
+    const int lags = lags_held(n, w);
+    if (lags >= K || (held < 0 && lags >= 0)) {
+      p = w;
+      held = lags;
+    }
     if (held >= K) break;
   }
   if (held < 0) stop_reading(console, file, number, "does not hold matrices of " + std::to_string(p) + " variables");

@@ -75,6 +75,7 @@ TEST(LaggedMatrixRecord, StopsOnTooFewLagsAWrongWidthAndTheEndOfTheFile) {
     int K;
     int width;
     const char* message;
+    int other_width = 0;  // a second width to try, 0 for none
   };
   const Case cases[] = {
       {"fewer lags than needed", true, 3, 2, "record 1 of file"},
@@ -82,6 +83,8 @@ TEST(LaggedMatrixRecord, StopsOnTooFewLagsAWrongWidthAndTheEndOfTheFile) {
       {"no width divides the record", true, 1, 3, "does not hold matrices of 3 variables"},
       {"the end of the file", false, 0, 2, "record 1 of file"},
       {"the end of the file, the cause", false, 0, 2, "the file ends before it"},
+      {"a width that does not divide, then one short of lags", true, 3, 3,
+       "holds lags 0 to 1, but lags 0 to 3 are needed", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -89,7 +92,10 @@ TEST(LaggedMatrixRecord, StopsOnTooFewLagsAWrongWidthAndTheEndOfTheFile) {
     if (c.write) write_lagged_matrix_record(f.file, numbered(1, 2));
     f.reopen();
     std::ostringstream console;
-    EXPECT_THROW(read_lagged_matrix_record(f.file, c.K, {c.width}, console), FatalStop);
+    if (c.other_width == 0)
+      EXPECT_THROW(read_lagged_matrix_record(f.file, c.K, {c.width}, console), FatalStop);
+    else
+      EXPECT_THROW(read_lagged_matrix_record(f.file, c.K, {c.width, c.other_width}, console), FatalStop);
     EXPECT_NE(console.str().find(c.message), std::string::npos) << console.str();
   }
 }
