@@ -87,11 +87,8 @@ int ProcessModel::start_com(bool polychoric, const LaggedArray& Sigma, StartValu
     // loadings as the analysis left them, the process as white noise.
     report << "Note: The factor analysis of the lag-0 correlations did not converge; the factor process starts "
               "as white noise.\n";
-    if (nf < 2) {
-      number_free_parameters(report, services.console, nullptr, nullptr, &loading);
-    } else {
-      number_free_parameters(report, services.console);
-    }
+    // Unrotated loadings: a two-stage fit holds them fixed, as for one factor.
+    number_free_parameters(report, services.console, nullptr, nullptr, &loading);
     print_parameter_list(report);
     start.load_com = loading;
     Matrix psi = identity_matrix(nf);

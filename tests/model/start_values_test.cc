@@ -231,6 +231,8 @@ TEST(StartCom, FailuresLeaveDefinedStartsAndNumberedParameters) {
     expect_all_finite(run.start);
     EXPECT_EQ(run.start.A_com, Matrix3(c.nar, 2, 2, 0.0));
     EXPECT_EQ(run.start.B_com, Matrix3(c.nma, 2, 2, 0.0));
+    EXPECT_EQ(run.spec.loadfix, IntMatrix(6, 2, 0));  // two-stage: the loadings as the analysis left them
+    EXPECT_EQ(run.spec.loadval, run.start.load_com);
     EXPECT_GT(run.fit.npar(), 0);
     EXPECT_EQ(run.fit.paraname.size(), run.fit.npar());
     // White noise with unit variances.

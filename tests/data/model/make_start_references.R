@@ -33,6 +33,10 @@ varma_acov <- function(A, B, Psi, L) {
     s
   })
 }
+standardize <- function(Gam) {
+  d <- 1 / sqrt(diag(Gam[[1]]))
+  lapply(Gam, function(g) diag(d) %*% g %*% diag(d))
+}
 G <- function(Gam, h) if (h >= 0) Gam[[h + 1]] else t(Gam[[-h + 1]])
 
 # Yule-Walker weights of order n by one direct block solve:
@@ -46,7 +50,8 @@ yule_walker_direct <- function(Gam, n) {
   lapply(1:n, function(s) X[, ((s - 1) * m + 1):(s * m)])
 }
 
-# --- Whittle recursion: VAR(1), VAR(2), VAR(3) and a VMA(1) input ---------
+# --- Whittle recursion: autocorrelations of VAR(1), VAR(2), VAR(3) and of a
+# VMA(1), which no finite VAR generates ------------------------------------
 cases <- list(
   var1 = list(A = list(matrix(c(0.5, -0.1, 0.2, 0.4), 2)), B = list(),
               Psi = matrix(c(1, 0.3, 0.3, 0.8), 2)),
@@ -60,7 +65,7 @@ cases <- list(
 n <- 3
 for (name in names(cases)) {
   cs <- cases[[name]]
-  Gam <- varma_acov(cs$A, cs$B, cs$Psi, n)
+  Gam <- standardize(varma_acov(cs$A, cs$B, cs$Psi, n))
   emit(paste0(name, "_phi"), lagged(Gam))
   for (k in 1:n) emit(paste0(name, "_yw", k), weights(yule_walker_direct(Gam, k)))
 }
@@ -86,10 +91,6 @@ manifest <- function(Phi) {  # Sigma(0..L) with unit lag-0 diagonal
     if (k == 1) diag(S) <- 1
     S
   })
-}
-standardize <- function(Gam) {
-  d <- 1 / sqrt(diag(Gam[[1]]))
-  lapply(Gam, function(g) diag(d) %*% g %*% diag(d))
 }
 # VAR(1) with unit factor variances: Psi = Phi0 - A Phi0 A'.
 A1 <- matrix(c(0.6, 0.1, 0.2, 0.5), 2)
