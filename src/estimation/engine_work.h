@@ -3,6 +3,8 @@
 // Jacobian, the constraints and the cross-products, called at every trial
 // point, reuse their storage instead of allocating it anew: assign() at an
 // unchanged size keeps the storage.
+#include <vector>
+
 #include "util/matrix.h"
 
 struct JacobianWork {
@@ -39,5 +41,6 @@ struct ConstraintWork {
 struct CrossProductWork {
   Matrix delta;           // (n_obs, npar + 1): Jacobian rows and the residual
   Matrix work;            // (n_obs, npar + 1): delta with each row times its lag weight
-  Matrix hessian;         // (npar + 1, npar + 1) = delta' work
+  Matrix hessian;         // (npar + 1, npar + 1) = delta' work, the triangle that is used
+  std::vector<std::vector<int>> nonzero_rows;  // per column of delta, its non-zero rows
 };

@@ -139,6 +139,11 @@ bool entering_is_ill_conditioned(const Layout& lay, Vector& H, const Vector& V, 
   return false;
 }
 
+// row(0..count-1) -= f d(0..count-1); the two never overlap (D is not part of H).
+void subtract_multiple(double* __restrict row, const double* __restrict d, double f, int count) {
+  for (int s = 0; s < count; ++s) row[s] -= f * d[s];
+}
+
 // Symmetric sweep (entering) or reverse sweep (leaving) on row k.
 void sweep(const Layout& lay, Vector& H, Vector& D, IntVector& INA, int k) {
   INA(k) = INA(k) <= 0 ? -INA(k) : -INA(k) - 1;
@@ -149,10 +154,12 @@ void sweep(const Layout& lay, Vector& H, Vector& D, IntVector& INA, int k) {
   }
   const double p = D(k);
   D(k) = INA(k) < 0 ? 1.0 : -1.0;
+  double* h = H.data();
+  const double* d = D.data();
   for (int j = 1; j <= lay.n; ++j) {
-    if (D(j) == 0.0) continue;
-    const double f = p == 0.0 ? 0.0 : D(j) / p;
-    for (int s = 1; s <= j; ++s) H(packed_index(j, s)) -= f * D(s);
+    if (d[j - 1] == 0.0) continue;
+    const double f = p == 0.0 ? 0.0 : d[j - 1] / p;
+    subtract_multiple(h + packed_index(j, 1) - 1, d, f, j);  // H(j, 1..j) lie side by side
   }
 }
 

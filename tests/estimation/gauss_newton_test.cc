@@ -97,4 +97,53 @@ TEST(GaussNewtonCrossProducts, CellsWeightsAndExactFit) {
   }
 }
 
+// On a whole model, where loading and unique-part columns are mostly zero
+// and the process columns are full, every element equals the plain sum over
+// all cells in row order, bit for bit.
+TEST(GaussNewtonCrossProducts, EqualsThePlainSumsOnAWholeModel) {
+  EngineModel model({"ARMA(1,1), SPEAR", 6, 2, 1, 1, 3, 1, 0, false});
+  EstimationEngine engine(model.spec, model.fit);
+  Vector shifted = model.fit.para;
+  for (double& v : shifted) v *= 1.05;
+  LaggedArray observed;
+  engine.unpack_free_parameters(shifted);
+  engine.implied_lagged_matrices(model.notes, &observed);
+  LaggedArray implied;
+  engine.unpack_free_parameters(model.fit.para);
+  engine.implied_lagged_matrices(model.notes, &implied);
+  engine.implied_jacobian();
+  const int npar = model.fit.npar();
+  const int nc = model.nc();
+  Matrix constraints(npar + 1, nc, 0.0);
+  engine.constraint_values_and_jacobian(constraints);
+  Vector weights(4, 1.0);
+  weights(2) = 0.5;
+  weights(4) = 2.0;
+  Vector packed;
+  engine.gauss_newton_cross_products(observed, implied, model.fit.whole_derivative, constraints, packed, weights);
+
+  const Array1<LaggedArray>& J = model.fit.whole_derivative;
+  auto plain = [&](auto left, auto right) {
+    double sum = 0.0;
+    for (int k = 0; k <= 3; ++k) {
+      for (int i = 1; i <= 6; ++i) {
+        for (int j = 1; j <= 6; ++j) sum += left(k, i, j) * (right(k, i, j) * weights(k + 1));
+      }
+    }
+    return sum;
+  };
+  auto column = [&](int t) { return [&, t](int k, int i, int j) { return J(t)(k, i, j); }; };
+  auto residual = [&](int k, int i, int j) { return observed(k, i, j) - implied(k, i, j); };
+  const int N = npar + nc + 1;
+  for (int a = 1; a <= npar; ++a) {
+    for (int b = 1; b <= a; ++b) ASSERT_EQ(packed(packed_index(a, b)), plain(column(b), column(a))) << a << " " << b;
+    ASSERT_EQ(packed(packed_index(N, a)), plain(residual, column(a))) << a;
+  }
+  EXPECT_EQ(packed(packed_index(N, N)), 0.5 * plain(residual, residual));
+  for (int k = 1; k <= nc; ++k) {
+    for (int t = 1; t <= npar; ++t) EXPECT_EQ(packed(packed_index(npar + k, t)), constraints(t, k));
+    EXPECT_EQ(packed(packed_index(N, npar + k)), constraints(npar + 1, k));
+  }
+}
+
 }  // namespace
