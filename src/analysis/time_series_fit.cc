@@ -1,0 +1,90 @@
+#include "analysis/time_series_fit.h"
+
+#include <cassert>
+#include <cmath>
+#include <ostream>
+#include <string>
+
+#include "model/dense_blocks.h"
+#include "util/fortran_format.h"
+#include "util/matrix_helpers.h"
+#include "util/report_headings.h"
+
+namespace {
+
+// Phi~(k) = G Lambda' X Lambda G with X = R(0) - E at lag 0 and R(k) above.
+Matrix unstandardised_model_free_phi(const Matrix& G, const Matrix& loadings, const Matrix& X) {
+  const Matrix LtX = multiply(transpose(loadings), X);
+  return multiply(multiply(G, multiply(LtX, loadings)), G);
+}
+
+double sum_of_squared_differences(const LaggedArray& Phi, int k, const Matrix& model_free) {
+  double ssr = 0.0;
+  for (int j = 1; j <= model_free.cols(); ++j)
+    for (int i = 1; i <= model_free.rows(); ++i) {
+      const double d = Phi(k, i, j) - model_free(i, j);
+      ssr += d * d;
+    }
+  return ssr;
+}
+
+void report_individual(std::ostream& report, const LaggedArray& R, int s, int NLCF, int L, const Matrix& G,
+                       const Matrix& loadings, const LaggedArray& Phi, const Vector& eps,
+                       LaggedArray* model_free_phi) {
+  const int m = loadings.cols();
+  const int p = loadings.rows();
+  print_boxed_heading(report, "Subject " + format_I(s, 3));
+  write_formatted(report, "(/)", {});
+  print_boxed_heading(report, "Time series fit measures");
+  write_formatted(report, "(/)", {});
+  write_formatted(report, "(A5,A5,A15,A15)",
+                  {std::string("Lag"), std::string(" "), std::string("SSR(Phi)"), std::string("RMR(Phi)")});
+  Vector MFSD(m, 0.0);
+  for (int k = 0; k <= NLCF; ++k) {
+    Matrix X = lag_block(R, k);
+    // The measurement-error variances sit on the lag-0 diagonal only.
+    if (k == 0)
+      for (int i = 1; i <= p; ++i) X(i, i) -= eps(i);
+    Matrix fake_phi = unstandardised_model_free_phi(G, loadings, X);
+    if (k == 0)
+      for (int i = 1; i <= m; ++i) MFSD(i) = std::sqrt(fake_phi(i, i));
+    for (int j = 1; j <= m; ++j)
+      for (int i = 1; i <= m; ++i) fake_phi(i, j) = fake_phi(i, j) / (MFSD(i) * MFSD(j));
+    if (model_free_phi != nullptr) set_lag_block(*model_free_phi, k, fake_phi);
+    double ssr = sum_of_squared_differences(Phi, k, fake_phi);
+    double rmr = 0.0;
+    if (k == 0) {
+      // The lag-0 divisor counts the off-diagonal cells, though the sum takes them all.
+      if (m == 1) ssr = 0.0;
+      else rmr = std::sqrt(ssr / (m * m - m));
+    } else {
+      rmr = std::sqrt(ssr / (m * m));
+    }
+    const std::string indicator = k <= L ? std::string(5, ' ') : std::string("  *  ");
+    write_formatted(report, "(I5,A5,E15.3,E15.2)", {k, indicator, ssr, rmr});
+  }
+  if (NLCF > L) write_formatted(report, "(A)", {std::string(" *   Extrapolation to higher order lags: Does not affect model fit.")});
+}
+
+}  // namespace
+
+int report_time_series_fit(std::ostream& report, std::ostream& console, const std::vector<LaggedArray>& Tsigma,
+                           int NLCF, int L, const Matrix& loadings, const LaggedArray& Phi, const Vector& eps,
+                           std::vector<LaggedArray>* ModelFreePhi) {
+  assert(ModelFreePhi == nullptr || ModelFreePhi->size() == Tsigma.size());
+  assert(Phi.max_lag() >= NLCF);
+  print_dash_line(report);
+  Matrix G;
+  const int code = invert_matrix_lu(multiply(transpose(loadings), loadings), G, console);
+  if (code != 0) {
+    write_formatted(report, "(A)", {std::string("Note: Lambda'Lambda is singular: the time series fit measures "
+                                                "cannot be computed.")});
+    return code;
+  }
+  for (std::size_t s = 0; s < Tsigma.size(); ++s) {
+    assert(Tsigma[s].max_lag() >= NLCF);
+    report_individual(report, Tsigma[s], static_cast<int>(s) + 1, NLCF, L, G, loadings, Phi, eps,
+                      ModelFreePhi != nullptr ? &(*ModelFreePhi)[s] : nullptr);
+  }
+  return 0;
+}
