@@ -226,13 +226,8 @@ void ModelAnalysis::print_individual(int s) {
 }
 
 // The steps of the fit that the coming work fills in.
-void ModelAnalysis::find_starting_values() {}
-void ModelAnalysis::evaluate_at_starting_values() {}
 void ModelAnalysis::report_measurement_error_variances() {}
-void ModelAnalysis::write_fitted_model_record() {}
 void ModelAnalysis::rotate_and_report_yule_walker() {}
-void ModelAnalysis::iterate_gauss_newton() {}
-void ModelAnalysis::report_final_estimates() {}
 void ModelAnalysis::report_unrotated_solution() {}
 void ModelAnalysis::rotate_exploratory_solution(bool) {}
 void ModelAnalysis::report_orthogonal_identifications() {}

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "estimation/estimation_engine.h"
+#include "analysis/fit_result_record.h"
+#include "model/process_model.h"
+#include "model/start_values.h"
 #include "run/run_services.h"
 #include "run/run_state.h"
 #include "util/matrix.h"
@@ -35,6 +38,24 @@ class ModelAnalysis {
   int largest_fit_lag() const { return L; }
   int results_unit() const { return results_unit_of_call; }
   double lagged_sum_of_squares() const { return lagged_sum_of_squares_value; }
+
+  // What the fit leaves for the reports and the tests.
+  double fitted_value() const { return fit_value; }
+  const std::array<int, 9>& status_flags() const { return NFLAG; }
+  const StartValueArrays& starting_values() const { return start; }
+  int iterations_run() const { return iteration_count; }
+  bool iteration_converged() const { return converged; }
+
+  // The printout of a solution raises NFLAG 5 (AR weights not stationary)
+  // and NFLAG 6 (MA weights not identified); it never lowers them.
+  void note_printout_tests(bool ar_not_stationary, bool ma_not_identified);
+
+  // Appends one FitResultRecord of the given solution to the results unit
+  // of the call, with the current NFLAG, fit_value, epsval and BootTheta11,
+  // and Phi of lags 0..L; nothing when NAR = NMA = 0. The writers of the
+  // kinds of fit call it when write_fit_record is 1.
+  void write_fit_result_record(const Matrix& loadings, const Matrix& psi, const Matrix3& A, const Matrix3& B,
+                               const LaggedArray& phi);
 
  private:
   // The data phase.
@@ -71,6 +92,25 @@ class ModelAnalysis {
 
   bool prints_data() const;
 
+  // Starting values, the iteration and the final estimates.
+  void read_starting_record();
+  void compute_starting_values();
+  void adjust_starting_values();
+  void pack_starting_values();
+  void compute_weighted_ssr();
+  void evaluate_trial_point(const Vector& x);
+  void set_parameter_bounds();
+  void print_iteration_row(int t, int code, const std::array<double, 4>& info, const StpconCounters& counters);
+  void record_best_point(int t);
+  void end_converged();
+  void end_unconverged(int t);
+  void print_iteration_dump();
+  void rescale_variables();
+  void set_boundary_flags(const Vector& eps, const Vector& dpsi, const Vector& dtheta);
+  void report_variance_tables();
+  void report_problem_parameters();
+  LdlNoteChannel note_channel();
+
   RunState& run;
   const int model;
   ModelSpecification& spec;
@@ -103,4 +143,38 @@ class ModelAnalysis {
   Vector sd_sigma;                       // COR: sqrt of the lag-0 diagonal read
   IntVector SmallSD;                     // deletion flags of the current individual
   double lagged_sum_of_squares_value = 0.0;  // PFACTOR: lags 1..L of every individual
+
+  // The fit: the process model on this model's records (the engine above).
+  ProcessModel process{spec, fit};
+  StartValueArrays start;
+  double fit_value = 0.0;        // SSR of the current point (last accepted or forced step)
+  Matrix constraints;            // (npar + 1, nc): one individual's constraint derivatives and values
+  Matrix Tconstraints;           // the same summed over the individuals
+  LaggedArray rep_sigma;         // (L, mv, mv): implied manifest matrices of the current point
+  LaggedArray resid_sigma;       // (L, mv, mv): last individual's weighted squared residuals
+  Vector weight;                 // (L + 1): LagWeight(1..L+1)
+  Vector aug_hessian;            // packed augmented matrix of one individual
+  Vector Taug_hessian;           // summed over the individuals
+  Vector D;                      // (naug): step, then multipliers
+  Vector Plo, Pup;               // (npar + nc): bounds of parameters and multipliers
+  Vector V;                      // (npar + nc): STPCON's work vector
+  IntVector INA, INB;            // (npar + nc): STPCON's status arrays
+  Vector para_old, para_new;     // (npar): current and trial (after the iteration: final) vectors
+  Vector lagrange;               // (nc): multipliers of the current step
+  Vector conval_old, conval_new; // (nc): absolute summed constraint values
+  std::array<double, 4> inf_iteration{};  // SSR, half P.SSR, largest cosine, largest constraint
+  StpconCounters counters;
+  // The best point by its penalised fit.
+  LaggedArray best_repsigma;
+  IntVector best_inb;
+  std::array<double, 4> best_iteration{};
+  Vector best_para, best_d;
+  int best_t = 0, best_step_code = 0, best_nrep = 0, best_nacb = 0;
+  bool best_recorded = false;
+  int step_code = 0;
+  double step_length = 2.0;
+  int criteria_held_at = -1;     // iteration at which the convergence criteria last held
+  bool converged = false;
+  int iteration_count = 0;
+  int rescaled = 0;
 };

@@ -1,0 +1,43 @@
+#pragma once
+// The fit-result record: the status flags, the fit value and the reported
+// solution of one fit, one binary record per analysis, read back by the
+// bootstrap summaries and tests. Fields, back to back, first index fastest:
+// NFLAG (9 32-bit integers), F, loadings (p, m), eps (p), Psi (m, m),
+// A (a, m, m) when a > 0, B (q, m, m) when q > 0, Phi (L + 1 lags, m, m),
+// Theta11 (m, m). The record carries no sizes.
+#include <array>
+#include <iosfwd>
+
+#include "analysis/fitted_model_record.h"
+#include "util/matrix.h"
+#include "util/record_file.h"
+
+// NFLAG(k) is element k - 1:
+//   1 start flag of start_com (0 when the start was read from a record);
+//   2 a unique variance below MERRORBL; 3 an element of D of Psi below
+//   1e-15; 4 an element of D of Theta below 1e-15; 5 AR weights of a printed
+//   solution not stationary; 6 MA weights of a printed solution not
+//   identified; 7 the iteration ended unconverged at its best point;
+//   8 nrep and 9 nacb of STPCON.
+inline constexpr int kStatusFlagCount = 9;
+
+struct FitResultRecord {
+  std::array<int, kStatusFlagCount> NFLAG{};
+  double F = 0.0;
+  Matrix loadings;   // (p, m)
+  Vector eps;        // (p)
+  Matrix psi;        // (m, m)
+  Matrix3 A;         // (a, m, m), lag first; empty when a = 0
+  Matrix3 B;         // (q, m, m), lag first; empty when q = 0
+  LaggedArray phi;   // (L, m, m): lags 0..L
+  Matrix Theta11;    // (m, m): Phi(0) - Psi of the solution printed last
+};
+
+// Appends the record; phi may hold more lags than sizes.L, of which lags
+// 0..L are written. Nothing is written when a = q = 0.
+void write_fit_result_record(RecordFile& file, const FitResultRecord& record, const ModelRecordSizes& sizes);
+
+// Reads the next record at the given sizes (a + q > 0). The end of the file,
+// and a record whose length differs from the sizes' payload, stop the run
+// with a console line naming the file and the record number.
+FitResultRecord read_fit_result_record(RecordFile& file, const ModelRecordSizes& sizes, std::ostream& console);

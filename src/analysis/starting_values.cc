@@ -1,0 +1,136 @@
+// Starting values of a fit: the next fitted-model record or start_com, their
+// adjustments, and their copy into the value arrays and para.
+#include <cassert>
+#include <ostream>
+#include <string>
+
+#include "analysis/fitted_model_record.h"
+#include "analysis/model_analysis.h"
+#include "model/ldl_covariance.h"
+#include "run/side_files.h"
+#include "util/fortran_format.h"
+
+namespace {
+
+inline constexpr int kFirstCode = 1000;  // fix codes 1000 + k name parameter k
+inline constexpr int kPolychoricData = 3;
+inline constexpr int kSpearYes = 1;
+inline constexpr int kConfirmatory = 2;
+inline constexpr int kTracePrint = 20;
+
+void empty_lines(std::ostream& report, int n) {
+  for (int i = 0; i < n; ++i) report << '\n';
+}
+
+// Every element coded 1000 + k takes its starting value in the value array
+// and in para(k); the last member of an equality group visited sets para.
+template <typename Codes, typename Values>
+void pack_pattern(const Codes& fix, Values& val, const Values& start, Vector& para) {
+  assert(fix.size() == val.size() && start.size() == val.size());
+  for (int e = 0; e < fix.size(); ++e) {
+    const int code = fix.data()[e];
+    if (code == 0) continue;
+    val.data()[e] = start.data()[e];
+    para(code - kFirstCode) = start.data()[e];
+  }
+}
+
+// Weight matrices lag by lag, each column by column, so that an equality
+// group across lags ends with the member of the highest lag.
+void pack_weights(const IntMatrix3& fix, Matrix3& val, const Matrix3& start, Vector& para) {
+  for (int l = 1; l <= fix.dim1(); ++l)
+    for (int j = 1; j <= fix.dim3(); ++j)
+      for (int i = 1; i <= fix.dim2(); ++i) {
+        const int code = fix(l, i, j);
+        if (code == 0) continue;
+        val(l, i, j) = start(l, i, j);
+        para(code - kFirstCode) = start(l, i, j);
+      }
+}
+
+}  // namespace
+
+void ModelAnalysis::find_starting_values() {
+  assert(spec.nar + spec.nma > 0);  // refused when the specification is settled
+  if (spec.inbina == 1) read_starting_record();
+  else compute_starting_values();
+  adjust_starting_values();
+}
+
+void ModelAnalysis::read_starting_record() {
+  std::ostream& report = run.report_unit();
+  const ModelRecordSizes sizes{spec.mv, spec.nf, spec.nar, spec.nma, spec.nlag};
+  FittedModelRecord record = read_fitted_model_record(record_unit(run, kStartValuesUnit), sizes, run.console());
+  start.load_com = record.load;
+  spec.psival = record.psi;
+  start.A_com = record.A;
+  start.B_com = record.B;
+  fit.phival = record.phi;
+  start.dpsi_com = record.dpsi;
+  start.kpsi_com = record.kpsi;
+  start.dtheta_com = record.dtheta;
+  start.ktheta_com = record.ktheta;
+  start.eps_com = record.eps;
+  fit.loadfix_fake = record.loadfix_fake;
+  // Only an exploratory fit holds its loadings at the values read; a
+  // confirmatory fit keeps the loading coding of its own pattern.
+  if (spec.load_free == 0) {
+    if (spec.fatype != kConfirmatory) spec.loadfix.fill(0);
+  } else {
+    spec.loadfix = fit.loadfix_fake;
+  }
+  process.number_free_parameters(report, run.console());
+  process.print_parameter_list(report);
+  spec.loadval = start.load_com;
+}
+
+void ModelAnalysis::compute_starting_values() {
+  std::ostream& report = run.report_unit();
+  StartServices services{report, run.console(), run.iteration, run.model1.printtype};
+  const int start_flag = process.start_com(spec.dtype == kPolychoricData, Sigma, start, services);
+  NFLAG[0] = start_flag;
+  if (start_flag != 0) {
+    empty_lines(report, 2);
+    report << "Note: The factor analysis of the manifest variable correlation matrix had a boundary estimate.\n";
+    empty_lines(report, 2);
+  }
+  if (spec.printtype == kTracePrint) {
+    empty_lines(report, 2);
+    report << "NFLAG for starting values of factor loadings is " << format_I(start_flag, 8) << '\n';
+    empty_lines(report, 2);
+  }
+}
+
+void ModelAnalysis::adjust_starting_values() {
+  std::ostream& report = run.report_unit();
+  if (spec.spear == kSpearYes) {
+    for (int i = 1; i <= spec.mv; ++i) {
+      start.eps_com(i) -= spec.xival(i);
+      if (start.eps_com(i) < 0.0) start.eps_com(i) = 0.0;
+    }
+  }
+  if (spec.printtype == kTracePrint) {
+    write_free(report, {std::string("starting values for measurement errors")});
+    std::vector<FormatItem> values;
+    for (int i = 1; i <= spec.mv; ++i) values.emplace_back(start.eps_com(i));
+    write_formatted(report, "(4F10.4)", values);
+  }
+  if (spec.fatype == kConfirmatory) {
+    for (int j = 1; j <= spec.nf; ++j)
+      for (int i = 1; i <= spec.mv; ++i)
+        if (spec.loadfix(i, j) == 0) start.load_com(i, j) = spec.loadval(i, j);
+  }
+  covariance_from_ldl(kLdlPsi, start.dpsi_com, start.kpsi_com, spec.psival);
+}
+
+void ModelAnalysis::pack_starting_values() {
+  Vector& para = fit.para;
+  pack_pattern(spec.epsfix, spec.epsval, start.eps_com, para);
+  pack_pattern(spec.loadfix, spec.loadval, start.load_com, para);
+  if (spec.nar > 0) pack_weights(spec.Afix, spec.Aval, start.A_com, para);
+  if (spec.nma > 0) pack_weights(spec.Bfix, spec.Bval, start.B_com, para);
+  pack_pattern(spec.dpsifix, spec.dpsival, start.dpsi_com, para);
+  if (spec.psi_diagonal == 0) pack_pattern(spec.kpsifix, spec.kpsival, start.kpsi_com, para);
+  pack_pattern(spec.dthetafix, spec.dthetaval, start.dtheta_com, para);
+  pack_pattern(spec.kthetafix, spec.kthetaval, start.ktheta_com, para);
+}

@@ -1,0 +1,252 @@
+// Whole fits: starting values, the constrained Gauss-Newton iteration and the
+// final estimates, on data whose generating model is known.
+//
+// The fixtures in tests/data/analysis/fit/ come from make_fit_fixtures.py
+// there (numpy and scipy, fixed seed): series of 3000 occasions simulated
+// from four models, the scipy least-squares estimates on each series'
+// lagged correlations with the standard deviation of those estimates over 30
+// further series, and the lagged correlations each true model implies.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/fit_result_record.h"
+#include "analysis/fitted_model_record.h"
+#include "analysis/model_analysis.h"
+#include "analysis_test_support.h"
+#include "util/fortran_format.h"
+
+namespace {
+
+struct ReferenceParameter {
+  char kind = ' ';  // L loading, A / B weight, E unique variance, R / X specific AR coefficient / variance
+  int i = 0, j = 0, l = 0;
+  double truth = 0.0, scipy = 0.0, se = 0.0;
+};
+
+std::vector<ReferenceParameter> read_reference(const std::string& name) {
+  std::istringstream in(read_fixture("fit/" + name + ".ref"));
+  std::vector<ReferenceParameter> out;
+  ReferenceParameter p;
+  while (in >> p.kind >> p.i >> p.j >> p.l >> p.truth >> p.scipy >> p.se) out.push_back(p);
+  return out;
+}
+
+double estimate_of(const ModelSpecification& spec, const ReferenceParameter& p) {
+  switch (p.kind) {
+    case 'L': return spec.loadval(p.i, p.j);
+    case 'A': return spec.Aval(p.l, p.i, p.j);
+    case 'B': return spec.Bval(p.l, p.i, p.j);
+    case 'E': return spec.epsval(p.i);
+    case 'R': return spec.rhoval(p.i);
+    case 'X': return spec.xival(p.i);
+    default: ADD_FAILURE() << "unknown kind " << p.kind; return 0.0;
+  }
+}
+
+std::string label_of(const ReferenceParameter& p) {
+  return std::string(1, p.kind) + "(" + std::to_string(p.i) + "," + std::to_string(p.j) + ")";
+}
+
+struct FitModel {
+  const char* name;
+  std::string options;     // besides TYPE, DATA, NT and NLAG
+  std::string paragraphs;  // names and patterns
+};
+
+const std::vector<FitModel>& fit_models() {
+  static const std::vector<FitModel> models = {
+      {"ar1_one_factor", "MV=4, NF=1, NAR=1",
+       "MNAMES = Y1, Y2, Y3, Y4;\nFNAMES = F;\nLAMBDA =\n?\n?\n?\n?\nAR1 =\n?\n"},
+      {"var1_two_factor", "MV=6, NF=2, NAR=1",
+       "MNAMES = Y1, Y2, Y3, Y4, Y5, Y6;\nFNAMES = F1, F2;\n"
+       "LAMBDA =\n? 0\n? 0\n? 0\n0 ?\n0 ?\n0 ?\nAR1 =\n? ?\n? ?\nPSI =\n?\n0 ?\n"},
+      {"arma11_two_factor", "MV=6, NF=2, NAR=1, NMA=1",
+       "MNAMES = Y1, Y2, Y3, Y4, Y5, Y6;\nFNAMES = F1, F2;\n"
+       "LAMBDA =\n? 0\n? 0\n? 0\n0 ?\n0 ?\n0 ?\nAR1 =\n? 0\n0 ?\nMA1 =\n? 0\n0 ?\nPSI =\n?\n0 ?\n"},
+      {"spear_one_factor", "MV=4, NF=1, NAR=1, SPEAR=YES",
+       "MNAMES = Y1, Y2, Y3, Y4;\nFNAMES = F;\nLAMBDA =\n?\n?\n?\n?\nAR1 =\n?\n"},
+  };
+  return models;
+}
+
+std::string specification(const FitModel& m, const std::string& data_options, const std::string& extra = "") {
+  return "TITLE = fit test " + std::string(m.name) + "\nOPTIONS = TYPE=2, NLAG=3, NSUB=1, " + data_options + ", " +
+         m.options + extra + ";\n" + m.paragraphs + "***\n";
+}
+
+// A run of the whole analysis with its record files open.
+struct FitRun : AnalysisRun {
+  explicit FitRun(const std::string& text) : AnalysisRun(text) {
+    EXPECT_TRUE(run.units.fitted_models.open_create_for_writing(path("sps")));
+    EXPECT_TRUE(run.units.sample_results.open_create_for_read_write(path("spb")));
+  }
+  ModelAnalysis& fit_once(bool outbina = false) {
+    run.model1.outbina = outbina ? 1 : 0;
+    run.model1.write_fit_record = 1;
+    analysis.run_model_analysis(true, AnalysisUnits{});
+    return analysis;
+  }
+  ModelAnalysis analysis{run, 1};
+};
+
+std::vector<std::string> iteration_rows(const std::string& report) {
+  std::vector<std::string> rows;
+  bool in_table = false;
+  for (const std::string& line : lines_of(report)) {
+    if (line.rfind(" Iter.  step", 0) == 0) {
+      in_table = true;
+      continue;
+    }
+    if (!in_table) continue;
+    if (line.size() != 70 && line.size() != 60) break;
+    rows.push_back(line);
+  }
+  return rows;
+}
+
+TEST(ModelFit, RecoversTheGeneratingParametersOfSimulatedSeries) {
+  for (const FitModel& m : fit_models()) {
+    SCOPED_TRACE(m.name);
+    FitRun a(specification(m, "DATA=RAW, NT=3000") + read_fixture(std::string("fit/") + m.name + ".dat"));
+    ModelAnalysis& analysis = a.fit_once();
+    EXPECT_TRUE(analysis.iteration_converged());
+    EXPECT_EQ(analysis.status_flags()[6], 0);
+    double worst = 0.0;
+    for (const ReferenceParameter& p : read_reference(m.name)) {
+      SCOPED_TRACE(label_of(p));
+      const double estimate = estimate_of(a.run.model1, p);
+      // The same least-squares minimum, found by an estimator written apart.
+      EXPECT_NEAR(estimate, p.scipy, 2e-4);
+      const double distance = std::abs(estimate - p.truth) / p.se;
+      EXPECT_LT(distance, 4.0);
+      worst = std::max(worst, distance);
+    }
+    RecordProperty(std::string(m.name) + "_largest_distance_in_se", std::to_string(worst));
+  }
+}
+
+TEST(ModelFit, ExactImpliedMatricesGiveTheTrueParametersAndZeroFit) {
+  for (const FitModel& m : fit_models()) {
+    SCOPED_TRACE(m.name);
+    FitRun a(specification(m, "DATA=COR, NT=200") + read_fixture(std::string("fit/exact_") + m.name + ".cor"));
+    ModelAnalysis& analysis = a.fit_once();
+    EXPECT_TRUE(analysis.iteration_converged());
+    EXPECT_LT(analysis.fitted_value(), 1e-12);
+    for (const ReferenceParameter& p : read_reference(m.name)) {
+      SCOPED_TRACE(label_of(p));
+      EXPECT_NEAR(estimate_of(a.run.model1, p), p.truth, 1e-6);
+    }
+  }
+}
+
+TEST(ModelFit, IterationTableHasAStartRowAndOneRowPerTrial) {
+  const FitModel& m = fit_models()[1];
+  FitRun a(specification(m, "DATA=RAW, NT=3000") + read_fixture("fit/var1_two_factor.dat"));
+  ModelAnalysis& analysis = a.fit_once();
+  const std::string report = a.report.str();
+  EXPECT_EQ(count_of(report, " o=======================o\n | Iteration information |\n"), 1);
+  EXPECT_EQ(count_of(report, " Iter.  step         SSR       P.SSR      M Rcos    M Constr nrep nacb\n"), 1);
+  const std::vector<std::string> rows = iteration_rows(report);
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[0].substr(0, 12), "     0     0");
+  EXPECT_EQ(rows[0].size(), 60u);
+  EXPECT_EQ(rows.back().substr(0, 6), format_I(analysis.iterations_run(), 6));
+  EXPECT_EQ(count_of(report, "A step of x stands for 2 to the power of minus x\n\nIteration procedure complete.\n\n"
+                             "Convergence limit for residual cosines = 0.000100 on 2 consecutive iterations.\n\n\n"
+                             "Convergence Limit for constraint violations = 1.0000E-06\n"
+                             "Value of the maximum constraint violation = "),
+            1);
+  // The last two rows meet the criteria: cosine below 1e-4, constraints below 1e-6.
+  for (std::size_t k = rows.size() - 2; k < rows.size(); ++k) {
+    EXPECT_LT(std::stod(rows[k].substr(36, 12)), 1e-4) << rows[k];
+    EXPECT_LT(std::stod(rows[k].substr(48, 12)), 1e-6 + 5e-7) << rows[k];
+  }
+  // The fit value is recomputed at the final estimates.
+  EXPECT_NEAR(analysis.fitted_value(), std::stod(rows.back().substr(12, 12)), 1e-6);
+}
+
+TEST(ModelFit, IterationLimitRestoresTheBestPointWithAWarning) {
+  const FitModel& m = fit_models()[2];
+  FitRun a(specification(m, "DATA=RAW, NT=3000", ", MAXIT=2") + read_fixture("fit/arma11_two_factor.dat"));
+  ModelAnalysis& analysis = a.fit_once();
+  const std::string report = a.report.str();
+  EXPECT_FALSE(analysis.iteration_converged());
+  EXPECT_EQ(analysis.status_flags()[6], 1);
+  EXPECT_EQ(count_of(report, "\nA step of x stands for 2 to the power of minus x\n"
+                             "WARNING: Premature termination of iteration\n"
+                             "Maximum number of    2 iterations attained.\n"),
+            1);
+  EXPECT_EQ(count_of(report, "No improvement"), 0);
+  // The best row is printed again after the table; its SSR is the smallest.
+  const std::vector<std::string> rows = iteration_rows(report);
+  ASSERT_GE(rows.size(), 3u);
+  const std::string& repeated = rows.back();
+  double smallest = 1e300;
+  for (std::size_t k = 1; k + 1 < rows.size(); ++k) smallest = std::min(smallest, std::stod(rows[k].substr(24, 12)));
+  EXPECT_DOUBLE_EQ(std::stod(repeated.substr(24, 12)), smallest);
+  // F belongs to the restored estimates.
+  EXPECT_NEAR(analysis.fitted_value(), std::stod(repeated.substr(12, 12)), 1e-6);
+}
+
+TEST(ModelFit, OneTrialPerIterationTakesEveryStepWhole) {
+  const FitModel& m = fit_models()[0];
+  FitRun a(specification(m, "DATA=RAW, NT=3000", ", ISTEPGN=1") + read_fixture("fit/ar1_one_factor.dat"));
+  ModelAnalysis& analysis = a.fit_once();
+  EXPECT_TRUE(analysis.iteration_converged());
+  const std::vector<std::string> rows = iteration_rows(a.report.str());
+  ASSERT_GE(rows.size(), 3u);
+  for (std::size_t k = 1; k < rows.size(); ++k) {
+    EXPECT_EQ(rows[k].substr(6, 6), "     0") << rows[k];
+    EXPECT_EQ(rows[k].substr(0, 6), format_I(static_cast<int>(k), 6)) << "one row per iteration";
+  }
+}
+
+TEST(ModelFit, StartValuesFromTheFittedModelRecordConvergeAtOnce) {
+  const FitModel& m = fit_models()[2];
+  const std::string data = read_fixture("fit/arma11_two_factor.dat");
+  FitRun first(specification(m, "DATA=RAW, NT=3000") + data);
+  first.fit_once(true);
+  const ModelSpecification estimates = first.run.model1;
+  first.run.units.fitted_models.close();
+
+  FitRun second(specification(m, "DATA=RAW, NT=3000", ", INBINA=1") + data);
+  ASSERT_TRUE(second.run.units.start_values.open_existing_for_reading(first.path("sps")));
+  ModelAnalysis& analysis = second.fit_once();
+  EXPECT_TRUE(analysis.iteration_converged());
+  EXPECT_LE(analysis.iterations_run(), 2);
+  EXPECT_EQ(analysis.status_flags()[0], 0);
+  const StartValueArrays& start = analysis.starting_values();
+  for (int j = 1; j <= 2; ++j)
+    for (int i = 1; i <= 6; ++i) EXPECT_DOUBLE_EQ(start.load_com(i, j), estimates.loadval(i, j));
+  for (const ReferenceParameter& p : read_reference(m.name)) {
+    SCOPED_TRACE(label_of(p));
+    EXPECT_NEAR(estimate_of(second.run.model1, p), estimate_of(estimates, p), 1e-6);
+  }
+}
+
+TEST(ModelFit, FittedModelRecordHoldsTheFinalEstimates) {
+  const FitModel& m = fit_models()[2];
+  FitRun a(specification(m, "DATA=RAW, NT=3000", ", NLCF=5") + read_fixture("fit/arma11_two_factor.dat"));
+  a.fit_once(true);
+  a.reopen(a.run.units.fitted_models);
+  const ModelSpecification& spec = a.run.model1;
+  // p = 6, m = 2, a = q = 1, L = 3: 8 (12 + 4 + 4 + 4 + 16 + 2 + 1 + 2 + 1 + 6) + 4 12 bytes.
+  const FittedModelRecord record = read_fitted_model_record(a.run.units.fitted_models, {6, 2, 1, 1, 3}, a.console);
+  for (int j = 1; j <= 2; ++j)
+    for (int i = 1; i <= 6; ++i) EXPECT_EQ(record.load(i, j), spec.loadval(i, j));
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(record.eps(i), spec.epsval(i));
+  EXPECT_EQ(record.A(1, 2, 2), spec.Aval(1, 2, 2));
+  EXPECT_EQ(record.B(1, 1, 1), spec.Bval(1, 1, 1));
+  EXPECT_EQ(record.phi.max_lag(), 3);
+  EXPECT_NEAR(record.phi(0, 1, 1), 1.0, 1e-6);
+  for (int k = 0; k <= 3; ++k) EXPECT_EQ(record.phi(k, 2, 1), a.run.fit1.phival(k, 2, 1));
+  EXPECT_EQ(a.run.fit1.phival.max_lag(), 5);
+}
+
+}  // namespace
