@@ -163,7 +163,9 @@ void ModelAnalysis::report_problem_parameters() {
     switch (INB(k)) {
       case -1: problem = "W. BOUND"; break;
       case 0: problem = "REDUNDANT"; break;
-      case 1: problem = std::abs(fit.para(k) - Plo(k)) < kAtLowerBound ? "L BOUND" : "U BOUND"; break;
+      // A parameter held at its lower bound stays "L BOUND" when the
+      // rescaling has moved it below that bound.
+      case 1: problem = fit.para(k) - Plo(k) < kAtLowerBound ? "L BOUND" : "U BOUND"; break;
       default: continue;
     }
     write_formatted(report, "(A20,5X,A10,5X,E15.6)", {fit.paraname(k), problem, fit.para(k)});
