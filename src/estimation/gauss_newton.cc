@@ -3,6 +3,7 @@
 // Every cell of every lag is one observation with the row
 //   [d Sigma_k(i, j) / d para(1..npar), S_k(i, j) - Sigma_k(i, j)],
 // so the products delta' (w delta) yield J'WJ, J'We and e'We together.
+#include <algorithm>
 #include <cassert>
 #include <vector>
 
@@ -10,10 +11,40 @@
 
 namespace {
 
+// One cross-product sum: left(r) * right(r) over rows r, 1-based pointers.
+struct PairSum {
+  const double* left;
+  const double* right;
+  double* out;
+};
+
+// Four sums over the same rows at once: independent additions, each sum
+// still in row order.
+void accumulate_four(const std::vector<int>& rows, const PairSum* sums) {
+  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  for (const int r : rows) {
+    s0 += sums[0].left[r] * sums[0].right[r];
+    s1 += sums[1].left[r] * sums[1].right[r];
+    s2 += sums[2].left[r] * sums[2].right[r];
+    s3 += sums[3].left[r] * sums[3].right[r];
+  }
+  *sums[0].out = s0;
+  *sums[1].out = s1;
+  *sums[2].out = s2;
+  *sums[3].out = s3;
+}
+
+void accumulate_one(const std::vector<int>& rows, const PairSum& sum) {
+  double s = 0.0;
+  for (const int r : rows) s += sum.left[r] * sum.right[r];
+  *sum.out = s;
+}
+
 // hessian(b, a) = sum_r delta(r, b) work(r, a) for b <= a <= npar, and
-// hessian(npar + 1, b) likewise with the residual column on the left, the
-// rows in their order. Rows where the sparser of the two columns is zero add exact zeros,
-// so they may be skipped: a loading's column is non-zero only in its
+// hessian(npar + 1, b) = sum_r delta(r, npar + 1) work(r, b), the residual
+// column on the left, the rows in their order. A row where either column is
+// zero adds an exact zero, so each sum runs over the non-zero rows of the
+// sparser of its two columns: a loading's column is non-zero only in its
 // variable's row and column, a unique part's in one cell per lag. The sums
 // are those of the full product, term for term.
 void form_cross_products(CrossProductWork& w, int npar) {
@@ -27,61 +58,28 @@ void form_cross_products(CrossProductWork& w, int npar) {
       if (w.delta(r, c) != 0.0) rows.push_back(r);
     }
   }
-  auto cross_product = [&](int left, int right) {
-    const std::vector<int>& rows_left = w.nonzero_rows[static_cast<std::size_t>(left - 1)];
-    const std::vector<int>& rows_right = w.nonzero_rows[static_cast<std::size_t>(right - 1)];
-    const std::vector<int>& rows = rows_left.size() < rows_right.size() ? rows_left : rows_right;
-    const double* delta_left = &w.delta(1, left) - 1;  // 1-based row access
-    const double* work_right = &w.work(1, right) - 1;
-    double sum = 0.0;
-    for (const int r : rows) sum += delta_left[r] * work_right[r];
-    return sum;
-  };
-  // Pairs of mostly non-zero columns run over every row, four sums at a time:
-  // independent sums, each still in row order, so the additions need not
-  // wait for each other; the zero terms they include change no sum.
-  auto dense = [&](int c) {
-    return 4 * static_cast<int>(w.nonzero_rows[static_cast<std::size_t>(c - 1)].size()) > n_obs;
-  };
-  for (int a = 1; a <= npar; ++a) {
-    const double* work_a = &w.work(1, a);
-    int group[4];
+  auto count = [&](int c) { return w.nonzero_rows[static_cast<std::size_t>(c - 1)].size(); };
+  auto delta_column = [&](int c) { return &w.delta(1, c) - 1; };
+  auto work_column = [&](int c) { return &w.work(1, c) - 1; };
+  // Each pair of columns is summed once, over the rows of its sparser
+  // column (the driver d; between equals, the lower number).
+  for (int d = 1; d <= cols; ++d) {
+    const std::vector<int>& rows = w.nonzero_rows[static_cast<std::size_t>(d - 1)];
+    PairSum group[4];
     int grouped = 0;
-    auto flush = [&] {
+    for (int o = 1; o <= cols; ++o) {
+      if (count(o) < count(d) || (count(o) == count(d) && o < d)) continue;
+      const int lo = std::min(d, o);
+      const int hi = std::max(d, o);
+      group[grouped++] = hi == cols ? PairSum{delta_column(cols), work_column(lo), &w.hessian(cols, lo)}
+                                    : PairSum{delta_column(lo), work_column(hi), &w.hessian(lo, hi)};
       if (grouped == 4) {
-        const double* c0 = &w.delta(1, group[0]);
-        const double* c1 = &w.delta(1, group[1]);
-        const double* c2 = &w.delta(1, group[2]);
-        const double* c3 = &w.delta(1, group[3]);
-        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-        for (int r = 0; r < n_obs; ++r) {
-          const double x = work_a[r];
-          s0 += c0[r] * x;
-          s1 += c1[r] * x;
-          s2 += c2[r] * x;
-          s3 += c3[r] * x;
-        }
-        w.hessian(group[0], a) = s0;
-        w.hessian(group[1], a) = s1;
-        w.hessian(group[2], a) = s2;
-        w.hessian(group[3], a) = s3;
-      } else {
-        for (int g = 0; g < grouped; ++g) w.hessian(group[g], a) = cross_product(group[g], a);
+        accumulate_four(rows, group);
+        grouped = 0;
       }
-      grouped = 0;
-    };
-    for (int b = 1; b <= a; ++b) {
-      if (!(dense(a) && dense(b))) {
-        w.hessian(b, a) = cross_product(b, a);
-        continue;
-      }
-      group[grouped++] = b;
-      if (grouped == 4) flush();
     }
-    if (grouped > 0) flush();
+    for (int g = 0; g < grouped; ++g) accumulate_one(rows, group[g]);
   }
-  // The last row: the residual column on the left.
-  for (int b = 1; b <= cols; ++b) w.hessian(cols, b) = cross_product(cols, b);
 }
 
 }  // namespace
@@ -108,23 +106,20 @@ void EstimationEngine::gauss_newton_cross_products(const LaggedArray& observed, 
   }
   w.hessian.assign(npar + 1, npar + 1, 0.0);
 
-  // Rows by lag, then row i, then column j.
+  // Rows by lag, then row i, then column j; the lagged arrays are read in
+  // their storage order (lag fastest).
+  auto row_of = [p](int k, int i, int j) { return k * p * p + (i - 1) * p + j; };
   for (int t = 1; t <= npar; ++t) {
     const LaggedArray& column = jacobian(t);
-    int row = 0;
-    for (int k = 0; k <= L; ++k) {
+    for (int j = 1; j <= p; ++j) {
       for (int i = 1; i <= p; ++i) {
-        for (int j = 1; j <= p; ++j) w.delta(++row, t) = column(k, i, j);
+        for (int k = 0; k <= L; ++k) w.delta(row_of(k, i, j), t) = column(k, i, j);
       }
     }
   }
-  int row = 0;
-  for (int k = 0; k <= L; ++k) {
+  for (int j = 1; j <= p; ++j) {
     for (int i = 1; i <= p; ++i) {
-      for (int j = 1; j <= p; ++j) {
-        ++row;
-        w.delta(row, npar + 1) = observed(k, i, j) - implied(k, i, j);
-      }
+      for (int k = 0; k <= L; ++k) w.delta(row_of(k, i, j), npar + 1) = observed(k, i, j) - implied(k, i, j);
     }
   }
   // The weight multiplies each product once, through the weighted copy.
