@@ -88,10 +88,13 @@ void add_equality_penalty(const Layout& lay, Vector& H, const Vector& V, const I
   for (int c = lay.npar + 1; c <= lay.n - 1; ++c) {
     if (INB(c) != 0) continue;
     const double w = vbar / V(c);
+    // Row c's parameter elements H(c, 1..npar) lie side by side, as does each H(t, 1..t).
+    const double* h_c = H.data() + packed_index(c, 1) - 1;
     for (int t = 1; t <= lay.npar; ++t) {
-      const double u = w * at(H, c, t);
+      const double u = w * h_c[t - 1];
       if (u == 0.0) continue;
-      for (int s = 1; s <= t; ++s) at(H, t, s) += u * at(H, c, s);
+      double* h_t = H.data() + packed_index(t, 1) - 1;
+      for (int s = 0; s < t; ++s) h_t[s] += u * h_c[s];
       at(H, lay.n, t) += u * at(H, lay.n, c);
     }
   }
