@@ -12,6 +12,7 @@
 #include "analysis/fitted_model_record.h"
 #include "analysis/lagged_data.h"
 #include "analysis/model_analysis.h"
+#include "analysis/solution_printout.h"
 #include "run/side_files.h"
 #include "util/fortran_format.h"
 #include "util/matrix_printers.h"
@@ -73,6 +74,7 @@ void ModelAnalysis::report_final_estimates() {
   print_star_box_title(report, spec.fatype == kExploratory && spec.nf > 1 ? "OLS estimates before rotation"
                                                                           : "OLS estimates");
   empty_lines(report, 3);
+  print_final_solution();
   if (spec.outbina == 1 && spec.nar + spec.nma > 0) {
     if (spec.load_free != 0 || spec.fatype == kConfirmatory) fit.loadfix_fake = spec.loadfix;
     const FittedModelRecord record{spec.loadval, spec.psival, spec.Aval, spec.Bval, fit.phival,
@@ -83,6 +85,20 @@ void ModelAnalysis::report_final_estimates() {
   }
   report_variance_tables();
   if (counters.nrep != 0 || counters.nacb != 0 || counters.ninc != 0) report_problem_parameters();
+}
+
+void ModelAnalysis::print_final_solution() {
+  const SolutionToPrint solution{spec.loadval,
+                                 spec.psival,
+                                 spec.nar > 0 ? &spec.Aval : nullptr,
+                                 spec.nma > 0 ? &spec.Bval : nullptr,
+                                 &fit.phival,
+                                 &spec.dpsival,
+                                 true};
+  const int mode = spec.fatype == kConfirmatory && spec.printtype != kTracePrint ? kPrintCondensed : kPrintFull;
+  const SolutionConditions found =
+      ::print_solution(run.report_unit(), spec, L, run.iteration.ma_start_status, solution, mode, 0, BootTheta11);
+  note_printout_tests(found.not_stationary != 0, found.not_identified != 0);
 }
 
 // Divides the loadings of a variable by the square root of its implied

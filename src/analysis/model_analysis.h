@@ -108,6 +108,7 @@ class ModelAnalysis {
   void rescale_variables();
   void set_boundary_flags(const Vector& eps, const Vector& dpsi, const Vector& dtheta);
   void report_variance_tables();
+  void print_final_solution();
   void report_problem_parameters();
   LdlNoteChannel note_channel();
 

@@ -7,8 +7,10 @@
 #include "analysis/fitted_model_record.h"
 #include "analysis/model_analysis.h"
 #include "model/ldl_covariance.h"
+#include "analysis/solution_printout.h"
 #include "run/side_files.h"
 #include "util/fortran_format.h"
+#include "util/report_headings.h"
 
 namespace {
 
@@ -17,6 +19,7 @@ inline constexpr int kPolychoricData = 3;
 inline constexpr int kSpearYes = 1;
 inline constexpr int kConfirmatory = 2;
 inline constexpr int kTracePrint = 20;
+inline constexpr int kDetailPrint = 3;
 
 void empty_lines(std::ostream& report, int n) {
   for (int i = 0; i < n; ++i) report << '\n';
@@ -121,6 +124,17 @@ void ModelAnalysis::adjust_starting_values() {
         if (spec.loadfix(i, j) == 0) start.load_com(i, j) = spec.loadval(i, j);
   }
   covariance_from_ldl(kLdlPsi, start.dpsi_com, start.kpsi_com, spec.psival);
+  if (spec.printtype == kDetailPrint || spec.printtype == kTracePrint) {
+    print_dash_line(report);
+    print_boxed_heading(report, "Starting values of parameters");
+    empty_lines(report, 3);
+    const SolutionToPrint solution{start.load_com, spec.psival, spec.nar > 0 ? &start.A_com : nullptr,
+                                   spec.nma > 0 ? &start.B_com : nullptr};
+    const SolutionConditions found = ::print_solution(report, spec, L, run.iteration.ma_start_status, solution,
+                                                      kPrintStartingValues, 0, BootTheta11);
+    note_printout_tests(found.not_stationary != 0, found.not_identified != 0);
+    print_dash_line(report);
+  }
 }
 
 void ModelAnalysis::pack_starting_values() {
