@@ -189,6 +189,43 @@ TEST(ModelFit, StartValuesFromTheFittedModelRecordConvergeAtOnce) {
   }
 }
 
+TEST(ModelFit, TwoIndividualsWithTheSameMatricesFitLikeOne) {
+  const FitModel& m = fit_models()[1];
+  const std::string cor = read_fixture("fit/exact_var1_two_factor.cor");
+  FitRun two("TITLE = two\nOPTIONS = TYPE=2, NLAG=3, NSUB=2, DATA=COR, NT=200, " + m.options + ";\n" + m.paragraphs +
+             "***\n" + cor + cor);
+  ModelAnalysis& analysis = two.fit_once();
+  EXPECT_TRUE(analysis.iteration_converged());
+  EXPECT_LT(analysis.fitted_value(), 1e-12);
+  for (const ReferenceParameter& p : read_reference(m.name)) {
+    SCOPED_TRACE(label_of(p));
+    EXPECT_NEAR(estimate_of(two.run.model1, p), p.truth, 1e-6);
+  }
+}
+
+TEST(ModelFit, AnExploratoryStartFromARecordHoldsTheLoadingsRead) {
+  const FitModel& m = fit_models()[0];
+  const std::string data = read_fixture("fit/ar1_one_factor.dat");
+  auto exploratory = [&](const std::string& extra) {
+    return "TITLE = exploratory\nOPTIONS = TYPE=1, NLAG=3, NSUB=1, DATA=RAW, NT=3000, " + m.options + extra +
+           ";\nMNAMES = Y1, Y2, Y3, Y4;\nFNAMES = F;\n***\n" + data;
+  };
+  FitRun first(exploratory(""));
+  first.fit_once(true);
+  const Matrix loadings = first.run.model1.loadval;
+  first.run.units.fitted_models.close();
+
+  FitRun second(exploratory(", INBINA=1"));
+  ASSERT_TRUE(second.run.units.start_values.open_existing_for_reading(first.path("sps")));
+  ModelAnalysis& analysis = second.fit_once();
+  EXPECT_TRUE(analysis.iteration_converged());
+  EXPECT_LE(analysis.iterations_run(), 2);
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_EQ(second.run.model1.loadfix(i, 1), 0);
+    EXPECT_EQ(second.run.model1.loadval(i, 1), loadings(i, 1));
+  }
+}
+
 TEST(ModelFit, FittedModelRecordHoldsTheFinalEstimates) {
   const FitModel& m = fit_models()[2];
   FitRun a(specification(m, "DATA=RAW, NT=3000", ", NLCF=5") + read_fixture("fit/arma11_two_factor.dat"));
