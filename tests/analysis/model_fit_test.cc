@@ -153,6 +153,37 @@ TEST(ModelFit, IterationLimitRestoresTheBestPointWithAWarning) {
   EXPECT_NEAR(analysis.fitted_value(), std::stod(repeated.substr(12, 12)), 1e-6);
 }
 
+TEST(ModelFit, ASingleForcedOrAcceptedStepStillEndsAtAnEvaluatedPoint) {
+  // MAXIT = 1 and ISTEPGN = 1: one trial of full length, taken whether or
+  // not it lowers the merit; the iteration ends unconverged after it.
+  for (const FitModel& m : fit_models()) {
+    SCOPED_TRACE(m.name);
+    FitRun a(specification(m, "DATA=RAW, NT=3000", ", MAXIT=1, ISTEPGN=1") +
+             read_fixture(std::string("fit/") + m.name + ".dat"));
+    ModelAnalysis& analysis = a.fit_once();
+    const std::string report = a.report.str();
+    EXPECT_FALSE(analysis.iteration_converged());
+    EXPECT_EQ(analysis.status_flags()[6], 1);
+    EXPECT_EQ(count_of(report, "Maximum number of    1 iterations attained.\n"), 1);
+    const std::vector<std::string> rows = iteration_rows(report);
+    ASSERT_EQ(rows.size(), 3u);  // the start, the trial, the trial again as the final point
+    EXPECT_EQ(rows[2], rows[1]);
+    // F is that of the final point, after any rescaling of it.
+    if (count_of(report, "has been rescaled") == 0) {
+      EXPECT_NEAR(analysis.fitted_value(), std::stod(rows[2].substr(12, 12)), 1e-6);
+    } else {
+      EXPECT_TRUE(std::isfinite(analysis.fitted_value()));
+    }
+    for (const ReferenceParameter& p : read_reference(m.name)) {
+      SCOPED_TRACE(label_of(p));
+      EXPECT_TRUE(std::isfinite(estimate_of(a.run.model1, p)));
+      if (p.kind == 'L') {
+        EXPECT_GT(std::abs(estimate_of(a.run.model1, p)), 0.1);
+      }
+    }
+  }
+}
+
 TEST(ModelFit, OneTrialPerIterationTakesEveryStepWhole) {
   const FitModel& m = fit_models()[0];
   FitRun a(specification(m, "DATA=RAW, NT=3000", ", ISTEPGN=1") + read_fixture("fit/ar1_one_factor.dat"));
