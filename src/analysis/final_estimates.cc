@@ -127,7 +127,6 @@ void ModelAnalysis::rescale_variables() {
     }
     para_new(code - kFirstCode) /= divisor;
   };
-  rescaled = 0;
   for (int i = 1; i <= spec.mv; ++i) {
     if (!(std::abs(variances(i) - 1.0) > kUnitVarianceTolerance)) continue;
     if (!(variances(i) > 0.0)) {
@@ -136,7 +135,6 @@ void ModelAnalysis::rescale_variables() {
       continue;
     }
     write_formatted(report, "('Note: The ',I3,'th manifest variable has been rescaled')", {i});
-    rescaled = 1;
     divide(spec.epsfix(i), variances(i));
     if (spec.spear == kSpearYes && spec.xifix(i) != 0) divide(spec.xifix(i), variances(i));
     const double root = std::sqrt(variances(i));

@@ -228,17 +228,11 @@ void ModelAnalysis::print_individual(int s) {
 // The steps of the fit that the coming work fills in.
 void ModelAnalysis::report_measurement_error_variances() {}
 void ModelAnalysis::rotate_and_report_yule_walker() {}
-void ModelAnalysis::report_unrotated_solution() {}
 void ModelAnalysis::rotate_exploratory_solution(bool) {}
 void ModelAnalysis::report_orthogonal_identifications() {}
 void ModelAnalysis::report_correlated_shocks() {}
-void ModelAnalysis::report_implied_matrices() {}
 void ModelAnalysis::write_confirmatory_fit_record() {}
 void ModelAnalysis::report_shock_factor_representation() {}
-
-void ModelAnalysis::report_residuals_and_discrepancy() {
-  spec.nlag = L;  // the residuals cover the fitted lags
-}
 
 void ModelAnalysis::release_work_arrays() {
   spec.nlag = L;
@@ -248,4 +242,7 @@ void ModelAnalysis::release_work_arrays() {
   sd_sigma = Vector();
   SmallSD = IntVector();
   BootTheta11 = Matrix();
+  load_rot = psi_rot = tsse_vector = Matrix();
+  A_rot = B_rot = Matrix3();
+  phi_rot = LaggedArray();
 }

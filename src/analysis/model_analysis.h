@@ -10,6 +10,7 @@
 
 #include "estimation/estimation_engine.h"
 #include "analysis/fit_result_record.h"
+#include "analysis/solution_printout.h"
 #include "model/process_model.h"
 #include "model/start_values.h"
 #include "run/run_services.h"
@@ -90,6 +91,18 @@ class ModelAnalysis {
   void report_shock_factor_representation();    // SHOCK not 0 or -1000
   void release_work_arrays();
 
+  // The report sections of a solution. print_solution prints with this
+  // model's names, targets and NDECIMAL and the fit's L, sets BootTheta11
+  // (modes 1, 2, 4) and raises NFLAG 5 and 6 (solution_printout.h).
+  // report_time_series_fit zeroes ModelFreePhi and fills it with every
+  // individual's model-free autocorrelations (time_series_fit.h).
+  // report_implied_and_free_phi prints P beside each individual's
+  // ModelFreePhi, lags 0..NLCF, under its headings.
+  void print_solution(const SolutionToPrint& solution, int print_mode, int compare_targets);
+  void report_time_series_fit(const Matrix& loadings, const LaggedArray& Phi, const Vector& eps);
+  void report_implied_and_free_phi(const LaggedArray& P);
+  void report_one_factor_solution();
+
   bool prints_data() const;
 
   // Starting values, the iteration and the final estimates.
@@ -141,6 +154,12 @@ class ModelAnalysis {
   LaggedArray Sigma;                     // one individual's lags 0..NLCF, then the pooled lags 0..L
   std::vector<LaggedArray> Tsigma;       // (NSUB) of lags 0..NLCF
   std::vector<LaggedArray> ModelFreePhi; // (NSUB) of lags 0..NLCF, nf x nf
+  // The reported exploratory solution (rotated, or the fit itself with one
+  // factor); A_rot and B_rot empty without AR or MA weights.
+  Matrix load_rot, psi_rot;              // (mv, nf), (nf, nf)
+  Matrix3 A_rot, B_rot;                  // (NAR, nf, nf), (NMA, nf, nf), lag first
+  LaggedArray phi_rot;                   // lags 0..NLCF, nf x nf
+  Matrix tsse_vector;                    // (L + 2, 3): the discrepancy table of all individuals
   Vector sd_sigma;                       // COR: sqrt of the lag-0 diagonal read
   IntVector SmallSD;                     // deletion flags of the current individual
   double lagged_sum_of_squares_value = 0.0;  // PFACTOR: lags 1..L of every individual

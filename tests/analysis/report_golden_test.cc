@@ -1,0 +1,172 @@
+// The report of whole example runs against golden files: the program runs
+// as a user would run it, and the report sections that follow the estimates
+// of the fit to the observed data, up to the end of its residual report,
+// are compared line by line. Lines
+// must match exactly or, token by token, hold the same texts and numbers
+// that differ by at most 1e-8 (values at rounding-noise level, and the
+// free-format lines, whose spacing is free).
+//
+// The golden files were made by this test with CORVANTIDE_UPDATE_GOLDEN=1
+// and checked section by section against the report layouts; the solution
+// agrees with the fit's own printout under "OLS estimates", and the
+// residuals equal the data matrices minus the implied ones.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "report_test_support.h"
+
+namespace {
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs the program on the specification with KILLFILE=3 added, in a
+// scratch directory, and returns the report file.
+std::string run_program(const std::filesystem::path& input, const std::string& name) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("corvantide_golden_" + name);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::string text = read_text(input);
+  const std::size_t end = text.find(';', text.find("OPTIONS"));
+  text.insert(end, ", KILLFILE=3");
+  std::ofstream(dir / (name + ".inp")) << text;
+  std::ofstream(dir / "answers") << name << ".inp\n" << name << ".out\n";
+  const std::string command =
+      "cd '" + dir.string() + "' && '" + CORVANTIDE_BINARY + "' < answers > console.txt 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << read_text(dir / "console.txt");
+  const std::string report = read_text(dir / (name + ".gof"));
+  std::filesystem::remove_all(dir);
+  return report;
+}
+
+// The report sections of the observed-data fit that follow its estimates:
+// from `back` lines before the first line equal to marker to the dash line
+// that closes the first residual report.
+std::vector<std::string> report_sections(const std::string& report, const std::string& marker, std::size_t back) {
+  const std::vector<std::string> lines = report_lines(report);
+  std::size_t first = 0;
+  while (first < lines.size() && lines[first] != marker) ++first;
+  if (first == lines.size() || first < back) {
+    ADD_FAILURE() << "no line " << marker;
+    return {};
+  }
+  first -= back;
+  for (std::size_t i = first; i < lines.size(); ++i) {
+    if (lines[i].rfind("Effective number of parameters", 0) != 0) continue;
+    for (std::size_t j = i + 1; j < lines.size(); ++j)
+      if (lines[j] == std::string(80, '-')) return {lines.begin() + static_cast<long>(first), lines.begin() + static_cast<long>(j) + 1};
+  }
+  ADD_FAILURE() << "no residual report";
+  return {};
+}
+
+std::vector<std::string> tokens_of(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> tokens;
+  for (std::string t; in >> t;) tokens.push_back(t);
+  return tokens;
+}
+
+bool as_number(const std::string& token, double& value) {
+  char* end = nullptr;
+  value = std::strtod(token.c_str(), &end);
+  return end != token.c_str() && *end == '\0';
+}
+
+bool same_line(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  const std::vector<std::string> x = tokens_of(a);
+  const std::vector<std::string> y = tokens_of(b);
+  if (x.size() != y.size()) return false;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    double u = 0.0, v = 0.0;
+    if (x[i] == y[i]) continue;
+    if (!as_number(x[i], u) || !as_number(y[i], v) || !(std::abs(u - v) <= 1e-8)) return false;
+  }
+  return true;
+}
+
+void compare_with_golden(const std::vector<std::string>& lines, const std::string& golden_name) {
+  const std::filesystem::path golden = std::filesystem::path(CORVANTIDE_TEST_DATA) / "analysis/report" / golden_name;
+  if (std::getenv("CORVANTIDE_UPDATE_GOLDEN") != nullptr) {
+    std::ofstream out(golden);
+    for (const std::string& line : lines) out << line << '\n';
+  }
+  const std::vector<std::string> expected = report_lines(read_text(golden));
+  ASSERT_FALSE(expected.empty()) << golden;
+  for (std::size_t i = 0; i < std::min(lines.size(), expected.size()); ++i)
+    ASSERT_TRUE(same_line(lines[i], expected[i])) << "line " << i + 1 << "\n  got:      " << lines[i]
+                                                  << "\n  expected: " << expected[i];
+  EXPECT_EQ(lines.size(), expected.size());
+}
+
+TEST(ReportGolden, ConfirmatoryArmaExample) {
+  const std::string report =
+      run_program(std::filesystem::path(CORVANTIDE_EXAMPLES) / "confirmatory_patterns.inp", "confirmatory_patterns");
+  // From the dash line before the time-series fit measures.
+  compare_with_golden(report_sections(report, " | Subject   1 |", 2), "confirmatory_patterns_report.txt");
+}
+
+TEST(ReportGolden, OneFactorExploratoryArma) {
+  const std::string report = run_program(
+      std::filesystem::path(CORVANTIDE_TEST_DATA) / "analysis/report/one_factor_exploratory.inp", "one_factor");
+  compare_with_golden(report_sections(report, " | Rotation is not possible when there is only one factor. |", 1),
+                      "one_factor_exploratory_report.txt");
+}
+
+// The matrices of lags 0..L printed after the boxed heading: each "lag"
+// line is followed by a line of names and p rows of numbers.
+std::vector<Matrix> printed_lag_matrices(const std::vector<std::string>& lines, const std::string& heading, int L,
+                                         int p) {
+  std::vector<Matrix> matrices;
+  std::size_t at = 0;
+  while (at < lines.size() && lines[at] != heading) ++at;
+  for (int k = 0; k <= L && at < lines.size(); ++k) {
+    while (at < lines.size() && lines[at].rfind(" lag ", 0) != 0) ++at;
+    if (at + 1 + static_cast<std::size_t>(p) >= lines.size()) break;
+    Matrix x(p, p);
+    for (int i = 1; i <= p; ++i) {
+      const std::vector<double> row = numbers_after(lines[at + 1 + static_cast<std::size_t>(i)], 11);
+      EXPECT_EQ(row.size(), static_cast<std::size_t>(p));
+      for (int j = 1; j <= p && j <= static_cast<int>(row.size()); ++j) x(i, j) = row[static_cast<std::size_t>(j - 1)];
+    }
+    matrices.push_back(x);
+    ++at;
+  }
+  return matrices;
+}
+
+// The residual matrices of the report are its data matrices less its
+// implied ones, each printed to three decimals.
+TEST(ReportGolden, ResidualsAreObservedMinusImpliedToPrintPrecision) {
+  const std::vector<std::string> lines = report_lines(
+      run_program(std::filesystem::path(CORVANTIDE_EXAMPLES) / "confirmatory_patterns.inp", "residual_check"));
+  const int L = 2, p = 6;
+  const auto observed = printed_lag_matrices(lines, " | Manifest variable autocorrelation matrices |", L, p);
+  const auto implied =
+      printed_lag_matrices(lines, " | Manifest variable autocorrelation matrices implied by the model |", L, p);
+  const auto residual = printed_lag_matrices(lines, " | Manifest variable autocorrelation residual matrices |", L, p);
+  ASSERT_EQ(observed.size(), 3u);
+  ASSERT_EQ(implied.size(), 3u);
+  ASSERT_EQ(residual.size(), 3u);
+  for (int k = 0; k <= L; ++k)
+    for (int i = 1; i <= p; ++i)
+      for (int j = 1; j <= p; ++j) {
+        const std::size_t lag = static_cast<std::size_t>(k);
+        EXPECT_NEAR(residual[lag](i, j), observed[lag](i, j) - implied[lag](i, j), 0.0015 + 1e-12)
+            << "lag " << k << " cell " << i << ", " << j;
+      }
+}
+
+}  // namespace
