@@ -36,7 +36,7 @@ void ModelAnalysis::run_model_analysis(bool is_original_data, const AnalysisUnit
   if (spec.rotstart == 1 && spec.fatype == kExploratory) {
     report_measurement_error_variances();
     if (spec.outbina == 1) write_fitted_model_record();
-    rotate_and_report_yule_walker();
+    rotate_and_report_yule_walker(is_original_data);
     report_residuals_and_discrepancy();
     release_work_arrays();
     return;
@@ -224,15 +224,6 @@ void ModelAnalysis::print_individual(int s) {
   print_lagged_matrices(report, Sigma, spec.mnames, spec.NDECIMAL, spec.dtype == kPolychoricData, s);
   report_block_toeplitz(report, Sigma);
 }
-
-// The steps of the fit that the coming work fills in.
-void ModelAnalysis::report_measurement_error_variances() {}
-void ModelAnalysis::rotate_and_report_yule_walker() {}
-void ModelAnalysis::rotate_exploratory_solution(bool) {}
-void ModelAnalysis::report_orthogonal_identifications() {}
-void ModelAnalysis::report_correlated_shocks() {}
-void ModelAnalysis::write_confirmatory_fit_record() {}
-void ModelAnalysis::report_shock_factor_representation() {}
 
 void ModelAnalysis::release_work_arrays() {
   spec.nlag = L;

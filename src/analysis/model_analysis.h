@@ -17,6 +17,8 @@
 #include "run/run_state.h"
 #include "util/matrix.h"
 
+struct DynamicSolution;
+
 class ModelAnalysis {
  public:
   ModelAnalysis(RunState& run, int model);
@@ -78,7 +80,7 @@ class ModelAnalysis {
   void evaluate_at_starting_values();           // first evaluation and fit value
   void report_measurement_error_variances();    // Yule-Walker exit, before its solution
   void write_fitted_model_record();             // OUTBINA = 1
-  void rotate_and_report_yule_walker();         // Yule-Walker solution and its fit-result record
+  void rotate_and_report_yule_walker(bool is_original_data);  // Yule-Walker solution and its fit-result record
   void iterate_gauss_newton();                  // constrained Gauss-Newton iteration
   void report_final_estimates();                // rescaling, estimates, problem parameters
   void report_unrotated_solution();             // per individual; one-factor fit-result record
@@ -102,6 +104,23 @@ class ModelAnalysis {
   void report_time_series_fit(const Matrix& loadings, const LaggedArray& Phi, const Vector& eps);
   void report_implied_and_free_phi(const LaggedArray& P);
   void report_one_factor_solution();
+
+  // The rotated and identified solutions (exploratory_rotation.cc,
+  // orthogonal_identification_reports.cc, yule_walker_path.cc,
+  // closing_sections.cc). The reported solution is load_rot, psi_rot,
+  // A_rot, B_rot and phi_rot; the value arrays always keep the fit.
+  DynamicSolution fitted_solution() const;
+  DynamicSolution reported_solution() const;
+  void keep_reported_solution(const DynamicSolution& solution);
+  void rotate_into_reported_solution(const DynamicSolution& input);
+  void store_boot_order_matrix(bool is_original_data);
+  void adopt_target_factor_names();
+  void report_rotated_solution();
+  void report_uncorrelated_shocks_rotation();
+  void report_uncorrelated_factors_rotation();
+  void report_uncorrelated_factors_and_shocks();
+  void report_orthogonal_rotation(bool uncorrelated_shocks);
+  void print_correlated_shocks(const LaggedArray& psi_star, const Vector& psi_sd);
 
   bool prints_data() const;
 

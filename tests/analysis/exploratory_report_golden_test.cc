@@ -1,0 +1,112 @@
+// The report of the exploratory example's fit to its observed data against
+// golden files, from the report of the rotated solution to the end of the
+// analysis: oblique (RTYPE = 2, with the shock-factor representation) and
+// with the orthogonal identifications (RTYPE = 1, PRINT = 3, so that the
+// rotation traces and the third identification appear). Lines must match
+// exactly or, token by token, hold the same texts and numbers within 1e-8
+// (free-format lines, whose spacing is free).
+//
+// The golden files in tests/data/analysis/explore were written by this test
+// with CORVANTIDE_UPDATE_GOLDEN=1 and checked section by section: the
+// rotated loadings against the oblique record, each identification's
+// implied manifest correlations against the fit's, and the layouts against
+// their report formats.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "explore_test_support.h"
+
+namespace {
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> tokens_of(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> tokens;
+  for (std::string t; in >> t;) tokens.push_back(t);
+  return tokens;
+}
+
+bool same_line(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  const std::vector<std::string> x = tokens_of(a);
+  const std::vector<std::string> y = tokens_of(b);
+  if (x.size() != y.size()) return false;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (x[i] == y[i]) continue;
+    char* end_x = nullptr;
+    char* end_y = nullptr;
+    const double u = std::strtod(x[i].c_str(), &end_x);
+    const double v = std::strtod(y[i].c_str(), &end_y);
+    if (*end_x != '\0' || *end_y != '\0' || !(std::abs(u - v) <= 1e-8)) return false;
+  }
+  return true;
+}
+
+// The report lines from `back` lines before the first line equal to marker
+// to the end of the analysis.
+std::vector<std::string> from_marker(const std::string& report, const std::string& marker, std::size_t back) {
+  const std::vector<std::string> lines = lines_of(report);
+  std::size_t first = 0;
+  while (first < lines.size() && lines[first] != marker) ++first;
+  if (first == lines.size() || first < back) {
+    ADD_FAILURE() << "no line " << marker;
+    return {};
+  }
+  return {lines.begin() + static_cast<long>(first - back), lines.end()};
+}
+
+void compare_with_golden(const std::vector<std::string>& lines, const std::string& name) {
+  const std::filesystem::path golden = std::filesystem::path(CORVANTIDE_TEST_DATA) / "analysis/explore" / name;
+  if (std::getenv("CORVANTIDE_UPDATE_GOLDEN") != nullptr) {
+    std::ofstream out(golden);
+    for (const std::string& line : lines) out << line << '\n';
+  }
+  const std::vector<std::string> expected = lines_of(read_text(golden));
+  ASSERT_FALSE(expected.empty()) << golden;
+  for (std::size_t i = 0; i < std::min(lines.size(), expected.size()); ++i)
+    ASSERT_TRUE(same_line(lines[i], expected[i])) << "line " << i + 1 << "\n  got:      " << lines[i]
+                                                  << "\n  expected: " << expected[i];
+  EXPECT_EQ(lines.size(), expected.size());
+}
+
+std::string example_with(const std::string& options) {
+  std::string text = read_text(std::filesystem::path(CORVANTIDE_EXAMPLES) / "exploratory_raw.inp");
+  text.insert(text.find(';', text.find("OPTIONS")), options);
+  return text;
+}
+
+}  // namespace
+
+TEST(ExploratoryReportGolden, ObliqueRotationWithShockFactorRepresentation) {
+  ExploreRun a(example_with(", SHOCK=4"));
+  a.fit();
+  // From the dash line over the title boxes of the rotated solution.
+  compare_with_golden(from_marker(a.report.str(), " * Estimates after oblique GEOMIN rotation *", 5),
+                      "exploratory_oblique_report.txt");
+}
+
+TEST(ExploratoryReportGolden, OrthogonalIdentificationsAtPrintThree) {
+  std::string text = example_with(", PRINT=3");
+  text.replace(text.find("RTYPE=2"), 7, "RTYPE=1");
+  ExploreRun a(text);
+  a.fit();
+  // From the heading over the trace of the oblique rotation, which follows
+  // the measurement-error variances of the fit.
+  const std::string report = a.report.str();
+  compare_with_golden(from_marker(report.substr(report.find("| Measurement error variances |")),
+                                  " | Rotation iteration information |", 1),
+                      "exploratory_orthogonal_report.txt");
+}
