@@ -1,5 +1,6 @@
 #include "run/specification_checks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -100,12 +101,23 @@ void check_second_model_sizes(RunState& run, const ModelSpecification& s) {
           "the second model must have the first model's NLAG = " + std::to_string(first.nlag));
 }
 
+// The lags 0..K a fit reads of every individual: NLCF, or NLAG raised to
+// NAR + NMA when that is larger.
+int lags_read(const ModelSpecification& s) { return std::max(s.NLCF, std::max(s.nlag, s.nar + s.nma)); }
+
 void check_second_model_agrees(RunState& run, ModelSpecification& s) {
   const ModelSpecification& first = run.model1;
   require(run, s.dtype == kCorrelationData, "DATA", s.dtype,
           "the second model of a nested-model test must give DATA = COR (2)");
   require(run, s.nsubject == first.nsubject, "NSUB", s.nsubject,
           "the second model must have the first model's NSUB = " + std::to_string(first.nsubject));
+  // Refused here rather than in the middle of the run, after the first
+  // model's fits, when its first record turns out too short.
+  if (lags_read(s) > lags_read(first))
+    refuse(run, "The second model reads lags 0 to " + std::to_string(lags_read(s)) + " (NLCF = " +
+                    std::to_string(s.NLCF) + ", NLAG = " + std::to_string(s.nlag) + ", NAR + NMA = " +
+                    std::to_string(s.nar + s.nma) + "), but the first model's stored matrices hold lags 0 to " +
+                    std::to_string(lags_read(first)) + ".");
   s.outbina = 0;
 }
 

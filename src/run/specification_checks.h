@@ -19,7 +19,8 @@ void check_sizes_unchanged(RunState& run, int model, const ModelSpecification& b
 // equality groups, KAPPA of the exploratory criteria, the confirmatory
 // patterns (given, with every element set), for model 1 ISAMPLE, BNUMBER,
 // ISTEPGN and a moving-block bootstrap's NT, for model 2 its agreement with
-// model 1 (DATA = COR, same NSUB). Model 2's OUTBINA becomes 0.
+// model 1 (DATA = COR, same NSUB, no lag beyond those model 1's stored
+// matrices hold). Model 2's OUTBINA becomes 0.
 void check_model_options(RunState& run, int model);
 
 // A TARGET rotation needs a loading target with at least one given cell.

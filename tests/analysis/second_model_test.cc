@@ -1,0 +1,324 @@
+// The second model of the nested-model test: its own analysis instance on
+// the first model's stored lagged correlations. The fits are compared with
+// each other (either order of the two models gives the same records, and
+// neither fit touches the other model's records) and with a separate run of
+// the program on the same correlations given as DATA = COR, which shares no
+// code path of the second model; the refusals of a second specification are
+// run through the program itself.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include "analysis/fit_result_record.h"
+#include "analysis/lagged_matrix_record.h"
+#include "analysis/model_analysis.h"
+#include "analysis_test_support.h"
+#include "run/analysis_details.h"
+#include "run/specification_reader.h"
+
+namespace {
+
+std::string text_of(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string nested_example() { return text_of(std::filesystem::path(CORVANTIDE_EXAMPLES) / "nested_models.inp"); }
+
+// The example's text with `with` put in place of the first `what` found
+// after position `from`.
+std::string replaced(std::string text, const std::string& what, const std::string& with, std::size_t from = 0) {
+  const std::size_t at = text.find(what, from);
+  EXPECT_NE(at, std::string::npos) << what;
+  if (at != std::string::npos) text.replace(at, what.size(), with);
+  return text;
+}
+
+// Where the second model's paragraphs begin: after the first "***" line.
+std::size_t second_model_start(const std::string& text) { return text.find("***\n") + 4; }
+
+// The example with extra options on the second model's OPTIONS line.
+std::string with_second_options(const std::string& text, const std::string& extra) {
+  const std::size_t at = text.find(';', text.find("OPTIONS", second_model_start(text)));
+  std::string changed = text;
+  changed.insert(at, extra);
+  return changed;
+}
+
+// The side files stay, for the records to be read afterwards.
+std::string keeping_side_files(const std::string& text) { return replaced(text, "BOOTTEST=2;", "BOOTTEST=2, KILLFILE=3;"); }
+
+// The program run as a user would, in a scratch directory of its own.
+struct ProgramRun {
+  std::filesystem::path dir;
+  int status = -1;
+  std::string console;
+  std::string report;
+
+  ProgramRun(const std::string& name, const std::string& input) {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    dir = std::filesystem::temp_directory_path() /
+          (std::string("corvantide_second_model_") + test->name() + "_" + name);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "study.inp") << input;
+    std::ofstream(dir / "answers") << "study.inp\nstudy.out\n";
+    const std::string command =
+        "cd '" + dir.string() + "' && '" + CORVANTIDE_BINARY + "' < answers > console.txt 2>&1";
+    const int raw = std::system(command.c_str());
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    console = text_of(dir / "console.txt");
+    report = text_of(dir / "study.gof");
+  }
+  ~ProgramRun() { std::filesystem::remove_all(dir); }
+  std::string path(const std::string& extension) const { return (dir / ("study." + extension)).string(); }
+};
+
+// Both models of the example have these sizes: MV 6, NF 2, NAR 1, NMA 0, L 1.
+const ModelRecordSizes kExampleSizes{6, 2, 1, 0, 1};
+
+std::vector<FitResultRecord> fit_results(const std::string& path, const ModelRecordSizes& sizes, int count) {
+  RecordFile file;
+  EXPECT_TRUE(file.open_existing_for_reading(path)) << path;
+  std::ostringstream console;
+  std::vector<FitResultRecord> records;
+  for (int k = 0; k < count; ++k) records.push_back(read_fit_result_record(file, sizes, console));
+  RecordReader beyond;
+  EXPECT_FALSE(file.read_record(beyond)) << "more than " << count << " records in " << path;
+  return records;
+}
+
+void expect_close(const double* a, const double* b, int n, double tolerance, const char* what) {
+  for (int e = 0; e < n; ++e) EXPECT_NEAR(a[e], b[e], tolerance) << what << " element " << e;
+}
+
+void expect_same_fit(const FitResultRecord& a, const FitResultRecord& b, double tolerance) {
+  EXPECT_EQ(a.NFLAG, b.NFLAG);
+  EXPECT_NEAR(a.F, b.F, tolerance);
+  expect_close(a.loadings.data(), b.loadings.data(), a.loadings.size(), tolerance, "loadings");
+  expect_close(a.eps.data(), b.eps.data(), a.eps.size(), tolerance, "unique variances");
+  expect_close(a.psi.data(), b.psi.data(), a.psi.size(), tolerance, "Psi");
+  expect_close(a.A.data(), b.A.data(), a.A.size(), tolerance, "AR weights");
+  expect_close(a.phi.data(), b.phi.data(), a.phi.size(), tolerance, "Phi");
+  expect_close(a.Theta11.data(), b.Theta11.data(), a.Theta11.size(), tolerance, "Theta11");
+}
+
+bool same_record(const FitResultRecord& a, const FitResultRecord& b) {
+  return a.NFLAG == b.NFLAG && a.F == b.F && a.loadings == b.loadings && a.eps == b.eps && a.psi == b.psi &&
+         a.A == b.A && a.B == b.B && a.phi == b.phi && a.Theta11 == b.Theta11;
+}
+
+// Model 1 frees the cross-lagged AR weights, model 2 fixes them at 0.
+void expect_records_of_the_two_models(const FitResultRecord& first, const FitResultRecord& second) {
+  EXPECT_NE(first.A(1, 1, 2), 0.0);
+  EXPECT_NE(first.A(1, 2, 1), 0.0);
+  EXPECT_EQ(second.A(1, 1, 2), 0.0);
+  EXPECT_EQ(second.A(1, 2, 1), 0.0);
+  // The second model is the first with two weights fixed: it cannot fit better.
+  EXPECT_GE(second.F, first.F - 1e-12);
+}
+
+// A COR data section holding the lagged matrices as the program reads them:
+// lag by lag, row by row, with every digit a double carries.
+std::string correlation_data(const LaggedArray& sigma) {
+  std::string data;
+  char number[32];
+  for (int k = 0; k <= sigma.max_lag(); ++k)
+    for (int i = 1; i <= sigma.rows(); ++i) {
+      for (int j = 1; j <= sigma.cols(); ++j) {
+        std::snprintf(number, sizeof number, " %.17g", sigma(k, i, j));
+        data += number;
+      }
+      data += '\n';
+    }
+  return data;
+}
+
+TEST(SecondModel, ResultsFileHoldsBothModelsAndTheSecondEqualsASeparateCorrelationRun) {
+  const std::string example = nested_example();
+  const ProgramRun nested("nested", keeping_side_files(example));
+  ASSERT_EQ(nested.status, 0) << nested.console;
+  EXPECT_NE(nested.console.find(" Estimate the Model\n"), std::string::npos);
+  // One fit-result record per model, the first model's first.
+  const std::vector<FitResultRecord> records = fit_results(nested.path("spb"), kExampleSizes, 2);
+  expect_records_of_the_two_models(records[0], records[1]);
+  // The second model writes no fitted-model record of its own.
+  EXPECT_EQ(std::filesystem::file_size(nested.path("sps")) > 0, true);
+  RecordFile sps;
+  ASSERT_TRUE(sps.open_existing_for_reading(nested.path("sps")));
+  RecordReader record;
+  EXPECT_TRUE(sps.read_record(record));
+  EXPECT_FALSE(sps.read_record(record));
+
+  // The correlations the second model was fitted to.
+  RecordFile slc;
+  ASSERT_TRUE(slc.open_existing_for_reading(nested.path("slc")));
+  std::ostringstream console;
+  const LaggedArray stored = read_lagged_matrix_record(slc, 1, {6}, console);
+  EXPECT_FALSE(slc.read_record(record));
+
+  // The second specification alone, as the first model of a run of its own.
+  const std::size_t start = second_model_start(example);
+  const std::size_t end = example.find("***\n", start) + 4;
+  std::string alone = "TITLE = The second model on its own;\n" + example.substr(start, end - start);
+  alone = replaced(alone, "NSUB=1;", "NSUB=1, BNUMBER=5, KILLFILE=3;");
+  const ProgramRun separate("separate", alone + correlation_data(stored));
+  ASSERT_EQ(separate.status, 0) << separate.console;
+  const std::vector<FitResultRecord> own = fit_results(separate.path("spb"), kExampleSizes, 1);
+  expect_same_fit(records[1], own[0], 1e-8);
+}
+
+// Every field of a specification, compared exactly.
+void expect_same_specification(const ModelSpecification& a, const ModelSpecification& b) {
+#define SAME(field) EXPECT_TRUE(a.field == b.field) << #field
+  SAME(dtype); SAME(fatype); SAME(mv); SAME(nf); SAME(nma); SAME(nar); SAME(nt); SAME(nlag); SAME(spear);
+  SAME(nsubject); SAME(rot_criterion); SAME(printtype); SAME(shock); SAME(load_free); SAME(rotstart);
+  SAME(rotate_type); SAME(inbina); SAME(outbina); SAME(MAXIT); SAME(NLCF); SAME(NDECIMAL); SAME(psi_diagonal);
+  SAME(options_seen); SAME(write_fit_record); SAME(PWEIGHT); SAME(PFACTOR); SAME(CSD); SAME(rotate_parameter);
+  SAME(MERRORBL); SAME(rot_criterion_name); SAME(mnames); SAME(fnames); SAME(tfnames); SAME(Dmnames);
+  SAME(Deleted_variables); SAME(mtarget); SAME(Atarget); SAME(Btarget); SAME(column_sign); SAME(RegWeight);
+  SAME(LagWeight);
+  SAME(loadfix); SAME(loadequ); SAME(loadval); SAME(Afix); SAME(Aequ); SAME(Aval); SAME(Bfix); SAME(Bequ);
+  SAME(Bval); SAME(psifix); SAME(psiequ); SAME(psival); SAME(epsfix); SAME(epsequ); SAME(epsval); SAME(rhofix);
+  SAME(rhoequ); SAME(rhoval); SAME(xifix); SAME(xiequ); SAME(xival); SAME(dpsifix); SAME(dpsiequ); SAME(dpsival);
+  SAME(kpsifix); SAME(kpsiequ); SAME(kpsival); SAME(dthetafix); SAME(dthetaequ); SAME(dthetaval);
+  SAME(kthetafix); SAME(kthetaequ); SAME(kthetaval);
+#undef SAME
+}
+
+void expect_same_fit_state(const ModelFitState& a, const ModelFitState& b) {
+  EXPECT_TRUE(a.para == b.para);
+  EXPECT_TRUE(a.paraname == b.paraname);
+  EXPECT_TRUE(a.phival == b.phival);
+  EXPECT_TRUE(a.theta1 == b.theta1);
+  EXPECT_TRUE(a.whole_derivative == b.whole_derivative);
+  EXPECT_TRUE(a.loadfix_fake == b.loadfix_fake);
+}
+
+// Both models of the example read as the driver reads them, with an analysis
+// each, fitted one call at a time as the driver fits them.
+struct NestedRun : AnalysisRun {
+  explicit NestedRun(const std::string& text) : AnalysisRun(text) {
+    EXPECT_TRUE(run.units.fitted_models.open_create_for_writing(path("sps")));
+    EXPECT_TRUE(run.units.sample_results.open_create_for_read_write(path("spb")));
+    print_analysis_details(run, 1);
+    read_input_specification(run, 2);
+    print_analysis_details(run, 2);
+    run.model1.outbina = 1;
+    run.model1.write_fit_record = 1;
+  }
+  // The observed data set, storing its lagged matrices when asked to.
+  void fit_first_model(bool store_lagged) {
+    AnalysisUnits units;
+    if (store_lagged) units.lagged_out_unit = kSampleLaggedUnit;
+    first.run_model_analysis(true, units);
+    run.fit1.release_parameter_arrays();
+  }
+  void fit_second_model() {
+    second.run_model_analysis(false, AnalysisUnits{kSampleLaggedUnit, kSampleResultsUnit, std::nullopt});
+    run.fit2.release_parameter_arrays();
+  }
+  // The stored lagged matrices, ready for the second model.
+  void read_lagged_from(const std::string& slc) {
+    run.units.sample_lagged.close();
+    std::filesystem::copy_file(slc, path("slc"), std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(run.units.sample_lagged.open_existing_for_reading(path("slc")));
+  }
+  std::vector<FitResultRecord> results() {
+    run.units.sample_results.close();
+    return fit_results(path("spb"), kExampleSizes, 2);
+  }
+  ModelAnalysis first{run, 1};
+  ModelAnalysis second{run, 2};
+};
+
+TEST(SecondModel, NeitherModelsFitChangesTheOtherModelInEitherOrder) {
+  NestedRun usual(nested_example());
+  usual.fit_first_model(true);
+  usual.reopen(usual.run.units.sample_lagged);
+  const ModelSpecification first_spec = usual.run.model1;
+  const ModelFitState first_fit = usual.run.fit1;
+  const Matrix boot_order = usual.run.context.BootOrderMatrix;
+  usual.fit_second_model();
+  {
+    SCOPED_TRACE("the first model after the second model's fit");
+    expect_same_specification(usual.run.model1, first_spec);
+    expect_same_fit_state(usual.run.fit1, first_fit);
+    EXPECT_TRUE(usual.run.context.BootOrderMatrix == boot_order);
+  }
+  const std::vector<FitResultRecord> usual_records = usual.results();
+  expect_records_of_the_two_models(usual_records[0], usual_records[1]);
+
+  // The second model first, on the same stored matrices.
+  NestedRun reversed(nested_example());
+  reversed.read_lagged_from(usual.path("slc"));
+  reversed.fit_second_model();
+  const ModelSpecification second_spec = reversed.run.model2;
+  const ModelFitState second_fit = reversed.run.fit2;
+  reversed.fit_first_model(false);
+  {
+    SCOPED_TRACE("the second model after the first model's fit");
+    expect_same_specification(reversed.run.model2, second_spec);
+    expect_same_fit_state(reversed.run.fit2, second_fit);
+  }
+  // Each model's record is the same whichever model was fitted first.
+  const std::vector<FitResultRecord> reversed_records = reversed.results();
+  EXPECT_TRUE(same_record(reversed_records[0], usual_records[1]));
+  EXPECT_TRUE(same_record(reversed_records[1], usual_records[0]));
+}
+
+// A second specification that the stored records cannot serve is refused
+// while the options are read: nothing is fitted and no results file opened.
+TEST(SecondModel, SecondSpecificationThatCannotReadTheStoredMatricesIsRefused) {
+  struct Case {
+    const char* name;
+    const char* from;  // in the second model's OPTIONS line
+    const char* to;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"raw data", "DATA=COR", "DATA=RAW",
+       "The option DATA is 1; the second model of a nested-model test must give DATA = COR (2)."},
+      {"ordinal data", "DATA=COR", "DATA=POLYCHOR",
+       "The option DATA is 3; the second model of a nested-model test must give DATA = COR (2)."},
+      {"fewer variables", "MV=6", "MV=5", "The option MV is 5; the second model must have the first model's MV = 6."},
+      {"more lags", "NLAG=1", "NLAG=2",
+       "The option NLAG is 2; the second model must have the first model's NLAG = 1."},
+      {"more individuals", "NSUB=1", "NSUB=2",
+       "The option NSUB is 2; the second model must have the first model's NSUB = 1."},
+      {"more reported lags", "NSUB=1;", "NSUB=1, NLCF=3;",
+       "The second model reads lags 0 to 3 (NLCF = 3, NLAG = 1, NAR + NMA = 1), but the first model's stored "
+       "matrices hold lags 0 to 1."},
+  };
+  const std::string example = keeping_side_files(nested_example());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string input = replaced(example, c.from, c.to, second_model_start(example));
+    const ProgramRun refused(c.name, input);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.report.find(std::string(" ") + c.message + "\n"), std::string::npos) << refused.report;
+    EXPECT_NE(refused.console.find(" Error Stop, Look at your output file\n"), std::string::npos);
+    EXPECT_EQ(refused.console.find(" Estimate the Model"), std::string::npos) << refused.console;
+    EXPECT_FALSE(std::filesystem::exists(refused.path("spb")));
+  }
+}
+
+TEST(SecondModel, SecondModelNeverWritesFittedModelRecords) {
+  AnalysisRun r(with_second_options(nested_example(), ", OUTBINA=1"));
+  print_analysis_details(r.run, 1);
+  read_input_specification(r.run, 2);
+  EXPECT_EQ(r.run.model2.outbina, 0);
+}
+
+}  // namespace
