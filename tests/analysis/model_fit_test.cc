@@ -80,8 +80,10 @@ TEST(ModelFit, RecoversTheGeneratingParametersOfSimulatedSeries) {
     for (const ReferenceParameter& p : read_reference(m.name)) {
       SCOPED_TRACE(label_of(p));
       const double estimate = estimate_of(a.run.model1, p);
-      // The same least-squares minimum, found by an estimator written apart.
-      EXPECT_NEAR(estimate, p.scipy, 2e-4);
+      // The same least-squares minimum, found by an estimator written apart;
+      // the specific factors leave the fit flat enough that the cosine
+      // criterion stops some 1e-5 away from it.
+      EXPECT_NEAR(estimate, p.scipy, a.run.model1.spear == 1 ? 1e-4 : 5e-6);
       const double distance = std::abs(estimate - p.truth) / p.se;
       EXPECT_LT(distance, 4.0);
       worst = std::max(worst, distance);
