@@ -100,3 +100,30 @@ TEST(YuleWalkerPath, ReportsLagsBeyondTheFit) {
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].phi.max_lag(), 2);
 }
+
+// The print level selects the trace heading and the per-individual
+// comparison; every individual gets its own numbered comparison.
+TEST(YuleWalkerPath, PrintLevelsAndIndividuals) {
+  struct Case {
+    int print;
+    int subjects;
+    int trace_headings;
+    int comparisons;
+    int numbered;  // "Subject No. " lines of the comparisons
+  };
+  for (const Case& c : {Case{1, 1, 0, 0, 0}, Case{3, 1, 1, 1, 0}, Case{2, 2, 0, 2, 2}}) {
+    SCOPED_TRACE(c.print);
+    std::string data;
+    for (int s = 1; s <= c.subjects; ++s) data += read_fixture("explore/var1_population.cor");
+    std::string text = var1_specification("ROT=9, RTYPE=2, ROTSTART=1, PRINT=" + std::to_string(c.print)) + data;
+    text.replace(text.find("NSUB=1"), 6, "NSUB=" + std::to_string(c.subjects));
+    ExploreRun a(text);
+    a.fit();
+    const std::string report = a.report.str();
+    EXPECT_EQ(count_of(report, "Rotation iteration information"), c.trace_headings);
+    EXPECT_EQ(count_of(report, "Factor correlation function Phi: Implied Vs. Model free"), c.comparisons);
+    EXPECT_EQ(count_of(report, "Subject No.    1") + count_of(report, "Subject No.    2"), c.numbered);
+    EXPECT_EQ(count_of(report, "Time series fit measures"), c.subjects);
+    EXPECT_EQ(a.sample_records().size(), 1u);
+  }
+}
