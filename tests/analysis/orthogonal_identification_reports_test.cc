@@ -103,3 +103,33 @@ TEST(OrthogonalIdentificationReports, PrintLevelsSelectTheSections) {
     EXPECT_EQ(a.sample_records().size(), 1u);
   }
 }
+
+// A second factor that is the first one's previous value has no shocks of
+// its own: Psi is singular, so only the identification with uncorrelated
+// factors is reported, and the record is written all the same.
+TEST(OrthogonalIdentificationReports, SingularPsiLeavesTheUncorrelatedFactorsAlone) {
+  ExploreRun a(var1_specification("ROT=9, RTYPE=1, PRINT=3") + read_fixture("explore/singular_psi_population.cor"));
+  a.fit();
+  const std::vector<std::string> lines = lines_of(a.report.str());
+  const std::size_t shocks =
+      line_with(lines, " Psi is singular. Orthogonal rotation with uncorrelated shocks is not possible");
+  const std::size_t both = line_with(lines, " Psi/Phi-0 is singular. Orthogonal rotation with uncorrelated shocks and "
+                                            "uncorrelated factors is not possible");
+  const std::size_t factors = line_with(lines, "* Estimates after orthogonal GEOMIN rotation: Uncorrelated factors *");
+  ASSERT_LT(both, lines.size());
+  EXPECT_LT(shocks, factors);
+  EXPECT_LT(factors, both);
+  // Three empty lines on either side of each message.
+  for (const std::size_t k : {shocks, both})
+    for (const std::size_t d : {1u, 2u, 3u}) {
+      EXPECT_EQ(lines[k - d], "");
+      EXPECT_EQ(lines[k + d], "");
+    }
+  const std::string report = a.report.str();
+  EXPECT_EQ(count_of(report, "Uncorrelated shocks *"), 0);
+  EXPECT_EQ(count_of(report, "Phi-0 is singular. Orthogonal rotation with uncorrelated factors"), 0);
+  EXPECT_EQ(count_of(report, "Alternative Identification"), 0);
+  const std::vector<FitResultRecord> records = a.sample_records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].NFLAG[2], 1);  // a pivot of Psi at zero
+}

@@ -12,6 +12,9 @@
 #   arma11_population.cor the lagged correlations, lags 0..3
 #   arma11.shocks        the correlated-shock representation: lag 0 and lag 1
 #                        correlations (row by row) and the standard deviations
+# singular_psi_population.cor: lags 0..2 of a two-factor model whose second
+#   factor is the first one's previous value (A = [[0.5, 0], [1, 0]]), so that
+#   its shock covariance is singular; the var1 loadings.
 # ma_shock.ref: ma_shock_correlations of a two-factor MA(2) part with full
 #   weights and correlated shocks: q, m, B_1, B_2, Psi (row by row), then the
 #   correlations of lags 0..2 (row by row) and the standard deviations.
@@ -98,3 +101,10 @@ with open("ma_shock.ref", "w") as out:
     for m in [B1, B2, P] + [D @ c @ D for c in covs] + [sd.reshape(1, 2)]:
         for row in m:
             out.write(" ".join(f"{x: .15e}" for x in row) + "\n")
+
+# singular_psi_population.cor
+A = np.array([[0.5, 0.0], [1.0, 0.0]])
+phi0 = np.array([[1.0, 0.5], [0.5, 1.0]])
+assert abs(np.linalg.det(phi0 - A @ phi0 @ A.T)) < 1e-15
+phis = [np.linalg.matrix_power(A, k) @ phi0 for k in range(3)]
+write_matrices("singular_psi_population.cor", lagged(L, phis, eps))
