@@ -177,8 +177,7 @@ void print_factor_correlations(std::ostream& report, const ModelSpecification& s
                                                   "autocorrelation matrix could not be computed.")});
       two_record_breaks(report);
     } else if (lambda < 0.0) {
-      write_formatted(report, "(A)",
-                      {std::string("Note: The Toeplitz common factor autocorrelation matrix is not positive definite.")});
+      write_formatted(report, "('Note: The Toeplitz common factor autocorrelation matrix is not positive definite.')", {});
       write_formatted(report, "('      Smallest eigenvalue = ',E12.4)", {lambda});
       two_record_breaks(report);
     }
@@ -189,7 +188,8 @@ void print_factor_correlations(std::ostream& report, const ModelSpecification& s
   print_matrix(report, theta11, spec.fnames, spec.fnames, spec.NDECIMAL);
   two_record_breaks(report);
   BootTheta11 = theta11;
-  if (solution.with_dtheta) print_pivots(report, "Gauss-Jordan pivots of initial state covariance matrix", spec.dthetaval);
+  if (solution.with_dtheta)
+    print_pivots(report, "Gauss-Jordan pivots of initial state covariance matrix", spec.dthetaval);
   if (print_mode == kPrintCondensed) {
     two_record_breaks(report);
     print_boxed_heading(report, "Common factor correlation matrix implied by the model");

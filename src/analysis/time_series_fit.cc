@@ -63,7 +63,7 @@ void report_individual(std::ostream& report, const LaggedArray& R, int s, int NL
     const std::string indicator = k <= L ? std::string(5, ' ') : std::string("  *  ");
     write_formatted(report, "(I5,A5,E15.3,E15.2)", {k, indicator, ssr, rmr});
   }
-  if (NLCF > L) write_formatted(report, "(A)", {std::string(" *   Extrapolation to higher order lags: Does not affect model fit.")});
+  if (NLCF > L) write_formatted(report, "(' *   Extrapolation to higher order lags: Does not affect model fit.')", {});
 }
 
 }  // namespace

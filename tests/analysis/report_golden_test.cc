@@ -65,7 +65,8 @@ std::vector<std::string> report_sections(const std::string& report, const std::s
   for (std::size_t i = first; i < lines.size(); ++i) {
     if (lines[i].rfind("Effective number of parameters", 0) != 0) continue;
     for (std::size_t j = i + 1; j < lines.size(); ++j)
-      if (lines[j] == std::string(80, '-')) return {lines.begin() + static_cast<long>(first), lines.begin() + static_cast<long>(j) + 1};
+      if (lines[j] == std::string(80, '-'))
+        return {lines.begin() + static_cast<long>(first), lines.begin() + static_cast<long>(j) + 1};
   }
   ADD_FAILURE() << "no residual report";
   return {};
