@@ -2,7 +2,6 @@
 // printout of one solution, the time-series fit measures with the
 // per-individual comparison of implied and model-free autocorrelations, and
 // the reports of the unrotated confirmatory and one-factor solutions.
-#include <cmath>
 #include <ostream>
 #include <string>
 
@@ -17,14 +16,6 @@ namespace {
 constexpr int kExploratory = 1;
 constexpr int kConfirmatory = 2;
 constexpr int kDebugPrint = 20;
-constexpr double kSpecifiedTargetGap = 1e-10;
-
-bool any_target_cell_specified(const Matrix& target) {
-  for (int j = 1; j <= target.cols(); ++j)
-    for (int i = 1; i <= target.rows(); ++i)
-      if (std::abs(target(i, j) - kUnspecifiedTarget) > kSpecifiedTargetGap) return true;
-  return false;
-}
 
 void boxed_heading_between_breaks(std::ostream& report, const std::string& heading) {
   write_formatted(report, "(//)", {});
@@ -63,8 +54,7 @@ void ModelAnalysis::report_unrotated_solution() {
     return;
   }
   if (spec.fatype != kExploratory) return;
-  // The user's factor names follow a specified loading target.
-  if (any_target_cell_specified(spec.mtarget) && spec.tfnames.size() == spec.nf) spec.fnames = spec.tfnames;
+  adopt_target_factor_names();
   if (spec.nf == 1) report_one_factor_solution();
 }
 
