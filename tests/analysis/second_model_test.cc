@@ -145,38 +145,65 @@ std::string correlation_data(const LaggedArray& sigma) {
   return data;
 }
 
-TEST(SecondModel, ResultsFileHoldsBothModelsAndTheSecondEqualsASeparateCorrelationRun) {
+// Exploratory models on the example's data: the first a P-technique
+// analysis (its fit value takes the sum of squares of lags 1..L), the
+// second on the Yule-Walker path of its own, whose fit value does not.
+std::string yule_walker_pair() {
   const std::string example = nested_example();
-  const ProgramRun nested("nested", keeping_side_files(example));
-  ASSERT_EQ(nested.status, 0) << nested.console;
-  EXPECT_NE(nested.console.find(" Estimate the Model\n"), std::string::npos);
-  // One fit-result record per model, the first model's first.
-  const std::vector<FitResultRecord> records = fit_results(nested.path("spb"), kExampleSizes, 2);
-  expect_records_of_the_two_models(records[0], records[1]);
-  // The second model writes no fitted-model record of its own.
-  EXPECT_EQ(std::filesystem::file_size(nested.path("sps")) > 0, true);
-  RecordFile sps;
-  ASSERT_TRUE(sps.open_existing_for_reading(nested.path("sps")));
-  RecordReader record;
-  EXPECT_TRUE(sps.read_record(record));
-  EXPECT_FALSE(sps.read_record(record));
+  const std::size_t data = example.find("***\n", second_model_start(example)) + 4;
+  return "TITLE = Yule-Walker solutions of both models;\n"
+         "OPTIONS = DATA=RAW, TYPE=1, MV=6, NF=2, NAR=1, NLAG=1, NT=200, NSUB=1,\n"
+         "OPTIONS = BNUMBER=50, RSEED=53, ROT=9, RTYPE=2, PFACTOR=YES, BOOTTEST=2;\n"
+         "MNAMES = A1, A2, A3, B1, B2, B3;\n***\n"
+         "OPTIONS = DATA=COR, TYPE=1, MV=6, NF=2, NAR=1, NLAG=1, NT=200, NSUB=1, ROT=9, RTYPE=2, ROTSTART=1;\n"
+         "MNAMES = A1, A2, A3, B1, B2, B3;\n***\n" +
+         example.substr(data);
+}
 
-  // The correlations the second model was fitted to.
-  RecordFile slc;
-  ASSERT_TRUE(slc.open_existing_for_reading(nested.path("slc")));
-  std::ostringstream console;
-  const LaggedArray stored = read_lagged_matrix_record(slc, 1, {6}, console);
-  EXPECT_FALSE(slc.read_record(record));
+struct NestedCase {
+  const char* name;
+  std::string input;
+  bool cross_lags_fixed;  // the example: model 2 fixes model 1's free cross-lagged weights
+};
 
-  // The second specification alone, as the first model of a run of its own.
-  const std::size_t start = second_model_start(example);
-  const std::size_t end = example.find("***\n", start) + 4;
-  std::string alone = "TITLE = The second model on its own;\n" + example.substr(start, end - start);
-  alone = replaced(alone, "NSUB=1;", "NSUB=1, BNUMBER=5, KILLFILE=3;");
-  const ProgramRun separate("separate", alone + correlation_data(stored));
-  ASSERT_EQ(separate.status, 0) << separate.console;
-  const std::vector<FitResultRecord> own = fit_results(separate.path("spb"), kExampleSizes, 1);
-  expect_same_fit(records[1], own[0], 1e-8);
+std::vector<NestedCase> nested_cases() {
+  return {{"example", nested_example(), true}, {"yule_walker", yule_walker_pair(), false}};
+}
+
+TEST(SecondModel, ResultsFileHoldsBothModelsAndTheSecondEqualsASeparateCorrelationRun) {
+  for (const NestedCase& c : nested_cases()) {
+    SCOPED_TRACE(c.name);
+    const ProgramRun nested(std::string(c.name) + "_nested", keeping_side_files(c.input));
+    ASSERT_EQ(nested.status, 0) << nested.console;
+    EXPECT_NE(nested.console.find(" Estimate the Model\n"), std::string::npos);
+    // One fit-result record per model, the first model's first.
+    const std::vector<FitResultRecord> records = fit_results(nested.path("spb"), kExampleSizes, 2);
+    if (c.cross_lags_fixed) expect_records_of_the_two_models(records[0], records[1]);
+    // The second model writes no fitted-model record of its own.
+    RecordFile sps;
+    ASSERT_TRUE(sps.open_existing_for_reading(nested.path("sps")));
+    RecordReader record;
+    EXPECT_TRUE(sps.read_record(record));
+    EXPECT_FALSE(sps.read_record(record));
+
+    // The correlations the second model was fitted to.
+    RecordFile slc;
+    ASSERT_TRUE(slc.open_existing_for_reading(nested.path("slc")));
+    std::ostringstream console;
+    const LaggedArray stored = read_lagged_matrix_record(slc, 1, {6}, console);
+    EXPECT_FALSE(slc.read_record(record));
+
+    // The second specification alone, as the first model of a run of its own.
+    const std::size_t start = second_model_start(c.input);
+    const std::size_t end = c.input.find("***\n", start) + 4;
+    std::string alone = c.input.substr(start, end - start);
+    alone.insert(alone.find(';'), ", BNUMBER=5, KILLFILE=3");
+    const ProgramRun separate(std::string(c.name) + "_separate",
+                              "TITLE = The second model on its own;\n" + alone + correlation_data(stored));
+    ASSERT_EQ(separate.status, 0) << separate.console;
+    const std::vector<FitResultRecord> own = fit_results(separate.path("spb"), kExampleSizes, 1);
+    expect_same_fit(records[1], own[0], 1e-8);
+  }
 }
 
 // Every field of a specification, compared exactly.
@@ -244,38 +271,44 @@ struct NestedRun : AnalysisRun {
 };
 
 TEST(SecondModel, NeitherModelsFitChangesTheOtherModelInEitherOrder) {
-  NestedRun usual(nested_example());
-  usual.fit_first_model(true);
-  usual.reopen(usual.run.units.sample_lagged);
-  const ModelSpecification first_spec = usual.run.model1;
-  const ModelFitState first_fit = usual.run.fit1;
-  const Matrix boot_order = usual.run.context.BootOrderMatrix;
-  usual.fit_second_model();
-  {
-    SCOPED_TRACE("the first model after the second model's fit");
-    expect_same_specification(usual.run.model1, first_spec);
-    expect_same_fit_state(usual.run.fit1, first_fit);
-    EXPECT_TRUE(usual.run.context.BootOrderMatrix == boot_order);
-  }
-  const std::vector<FitResultRecord> usual_records = usual.results();
-  expect_records_of_the_two_models(usual_records[0], usual_records[1]);
+  for (const NestedCase& c : nested_cases()) {
+    SCOPED_TRACE(c.name);
+    NestedRun usual(c.input);
+    usual.fit_first_model(true);
+    usual.reopen(usual.run.units.sample_lagged);
+    const ModelSpecification first_spec = usual.run.model1;
+    const ModelFitState first_fit = usual.run.fit1;
+    // The P-technique fit stores its rotated loadings for the bootstrap.
+    const Matrix boot_order = usual.run.context.BootOrderMatrix;
+    EXPECT_EQ(boot_order.empty(), c.cross_lags_fixed);
+    usual.fit_second_model();
+    {
+      SCOPED_TRACE("the first model after the second model's fit");
+      expect_same_specification(usual.run.model1, first_spec);
+      expect_same_fit_state(usual.run.fit1, first_fit);
+      EXPECT_TRUE(usual.run.context.BootOrderMatrix == boot_order);
+    }
+    const std::vector<FitResultRecord> usual_records = usual.results();
+    if (c.cross_lags_fixed) expect_records_of_the_two_models(usual_records[0], usual_records[1]);
 
-  // The second model first, on the same stored matrices.
-  NestedRun reversed(nested_example());
-  reversed.read_lagged_from(usual.path("slc"));
-  reversed.fit_second_model();
-  const ModelSpecification second_spec = reversed.run.model2;
-  const ModelFitState second_fit = reversed.run.fit2;
-  reversed.fit_first_model(false);
-  {
-    SCOPED_TRACE("the second model after the first model's fit");
-    expect_same_specification(reversed.run.model2, second_spec);
-    expect_same_fit_state(reversed.run.fit2, second_fit);
+    // The second model first, on the same stored matrices.
+    NestedRun reversed(c.input);
+    reversed.read_lagged_from(usual.path("slc"));
+    reversed.fit_second_model();
+    EXPECT_TRUE(reversed.run.context.BootOrderMatrix.empty());
+    const ModelSpecification second_spec = reversed.run.model2;
+    const ModelFitState second_fit = reversed.run.fit2;
+    reversed.fit_first_model(false);
+    {
+      SCOPED_TRACE("the second model after the first model's fit");
+      expect_same_specification(reversed.run.model2, second_spec);
+      expect_same_fit_state(reversed.run.fit2, second_fit);
+    }
+    // Each model's record is the same whichever model was fitted first.
+    const std::vector<FitResultRecord> reversed_records = reversed.results();
+    EXPECT_TRUE(same_record(reversed_records[0], usual_records[1]));
+    EXPECT_TRUE(same_record(reversed_records[1], usual_records[0]));
   }
-  // Each model's record is the same whichever model was fitted first.
-  const std::vector<FitResultRecord> reversed_records = reversed.results();
-  EXPECT_TRUE(same_record(reversed_records[0], usual_records[1]));
-  EXPECT_TRUE(same_record(reversed_records[1], usual_records[0]));
 }
 
 // A second specification that the stored records cannot serve is refused
