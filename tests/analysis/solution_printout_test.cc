@@ -204,6 +204,16 @@ TEST(PrintSolution, ArOnlyAndMaOnlySolutionsLeaveOutTheOtherSection) {
   EXPECT_EQ(*(heading - 4), "");
 }
 
+TEST(PrintSolution, LagTenDoesNotFitItsOneColumnField) {
+  Solution s;
+  s.spec.nar = 10;
+  Matrix3 A(10, 2, 2, 0.0);
+  set_block(A, 1, matrix_of({{0.5, 0.0}, {0.0, 0.5}}));
+  const Printout p = print(s, {s.loadings, s.Psi, &A, &s.B, &s.Phi}, kPrintCondensed, 0);
+  EXPECT_TRUE(has_line(p.text, "             Lag 9"));
+  EXPECT_TRUE(has_line(p.text, "             Lag *"));
+}
+
 TEST(PrintSolution, EparsimaxWeightsTenToALine) {
   Solution s;
   s.spec.rot_criterion = 11;
