@@ -186,6 +186,35 @@ TEST(ModelFit, ASingleForcedOrAcceptedStepStillEndsAtAnEvaluatedPoint) {
   }
 }
 
+TEST(ModelFit, NoImprovementOverNstopgnIterationsRestoresTheBestPoint) {
+  // On this short series the step accepted in iteration 9 lowers the merit
+  // but not the best penalised SSR, that of iteration 8 (no_improvement.dat,
+  // see make_fit_fixtures.py).
+  FitRun a("TITLE = no improvement\nOPTIONS = TYPE=2, DATA=RAW, MV=6, NF=2, NAR=1, NMA=1, NLAG=3, NT=60, NSUB=1, "
+           "NSTOPGN=0;\nLAMBDA =\n? 0\n? 0\n? 0\n0 ?\n0 ?\n0 ?\nAR1 =\n? ?\n? ?\nMA1 =\n? ?\n? ?\n"
+           "PSI =\n?\n? ?\n***\n" +
+           read_fixture("fit/no_improvement.dat"));
+  ModelAnalysis& analysis = a.fit_once();
+  const std::string report = a.report.str();
+  EXPECT_FALSE(analysis.iteration_converged());
+  EXPECT_EQ(analysis.iterations_run(), 9);
+  EXPECT_EQ(analysis.status_flags()[6], 1);
+  EXPECT_EQ(count_of(report, "\nA step of x stands for 2 to the power of minus x\n"
+                             "WARNING: Premature termination of iteration\n"
+                             "No improvement in P. SSR over    0 iterations.\n"),
+            1);
+  const std::vector<std::string> rows = iteration_rows(report);
+  ASSERT_GE(rows.size(), 4u);
+  // The repeated row is the best one: the last trial of iteration 8.
+  const std::string& best = rows.back();
+  EXPECT_EQ(best.substr(0, 6), "     8");
+  std::string last_of_8;
+  for (std::size_t k = 1; k + 1 < rows.size(); ++k)
+    if (rows[k].substr(0, 6) == "     8") last_of_8 = rows[k];
+  EXPECT_EQ(best, last_of_8);
+  EXPECT_GT(std::stod(rows[rows.size() - 2].substr(24, 12)), std::stod(best.substr(24, 12)));
+}
+
 TEST(ModelFit, OneTrialPerIterationTakesEveryStepWhole) {
   const FitModel& m = fit_models()[0];
   FitRun a(specification(m, "DATA=RAW, NT=3000", ", ISTEPGN=1") + read_fixture("fit/ar1_one_factor.dat"));

@@ -13,7 +13,10 @@ factor variances), an estimator written apart from the program.
 se: the standard deviation of that estimate over REPS further series.
 Also exact_<name>.cor: the lagged correlation matrices (lags 0..NLAG) that
 the true model implies, for the exact-fit test.
-Run:  python3 make_fit_fixtures.py   (rewrites every file here)
+Also no_improvement.dat: 60 occasions of a two-factor ARMA(1,1) model with
+random weights (seed 3), a short noisy series on which a fit with NSTOPGN = 0
+meets an accepted step that does not lower the best penalised SSR.
+Run:  /usr/bin/python3 make_fit_fixtures.py   (rewrites every file here)
 """
 import numpy as np
 from scipy.linalg import solve_discrete_lyapunov
@@ -192,7 +195,25 @@ def fit(d, names, S, start):
     return r.x
 
 
+def no_improvement_series():
+    rng = np.random.default_rng(3)
+    nt, p, m = 60, 6, 2
+    lam = np.zeros((p, m))
+    lam[:3, 0] = rng.uniform(0.3, 0.8, 3)
+    lam[3:, 1] = rng.uniform(0.3, 0.8, 3)
+    A = np.diag(rng.uniform(0.2, 0.7, 2))
+    B = np.diag(rng.uniform(0.1, 0.5, 2))
+    n = nt + 200
+    z = rng.standard_normal((n, m))
+    f = np.zeros((n, m))
+    for t in range(1, n):
+        f[t] = A @ f[t - 1] + z[t] + B @ z[t - 1]
+    y = (f @ lam.T)[200:] + rng.standard_normal((nt, p))
+    np.savetxt("no_improvement.dat", y, fmt="%.5f")
+
+
 def main():
+    no_improvement_series()
     rng = np.random.default_rng(20261221)
     for name, d in model_defs().items():
         names = free_layout(d)
