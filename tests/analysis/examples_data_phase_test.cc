@@ -68,7 +68,8 @@ TEST(ExamplesDataPhase, EveryExampleReportsItsLaggedMatricesAndTheirCheck) {
     SCOPED_TRACE(c.name);
     const ExampleRun run(c.name);
     EXPECT_EQ(run.status, 0) << read_text(run.dir / "console.txt");
-    EXPECT_EQ(count_of(run.report, c.matrix), c.subjects);
+    // The boxed heading alone: the implied matrices' heading extends the same words.
+    EXPECT_EQ(count_of(run.report, std::string("| ") + c.matrix + " |"), c.subjects);
     EXPECT_EQ(count_of(run.report, " Subject No. 1"), c.subjects);
     EXPECT_EQ(count_of(run.report, "Means and Standard Deviations of Manifest Variables"), c.means ? 1 : 0);
     EXPECT_EQ(count_of(run.report, "The smallest SD is "), c.means ? 1 : 0);
