@@ -7,6 +7,7 @@
 // run through the program itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -170,6 +171,17 @@ std::vector<NestedCase> nested_cases() {
   return {{"example", nested_example(), true}, {"yule_walker", yule_walker_pair(), false}};
 }
 
+// The first line of the echo of a lag-0 matrix in the layout (6F8.3).
+std::string lag0_dump_first_line(const LaggedArray& sigma) {
+  std::string line;
+  char number[16];
+  for (int j = 1; j <= 6; ++j) {
+    std::snprintf(number, sizeof number, "%8.3f", sigma(0, 1, j));
+    line += number;
+  }
+  return line;
+}
+
 TEST(SecondModel, ResultsFileHoldsBothModelsAndTheSecondEqualsASeparateCorrelationRun) {
   for (const NestedCase& c : nested_cases()) {
     SCOPED_TRACE(c.name);
@@ -203,6 +215,14 @@ TEST(SecondModel, ResultsFileHoldsBothModelsAndTheSecondEqualsASeparateCorrelati
     ASSERT_EQ(separate.status, 0) << separate.console;
     const std::vector<FitResultRecord> own = fit_results(separate.path("spb"), kExampleSizes, 1);
     expect_same_fit(records[1], own[0], 1e-8);
+
+    // A run on correlation data echoes its lag-0 matrix six values to a
+    // line; the second model reads stored matrices and echoes nothing.
+    const std::string first_line = lag0_dump_first_line(stored);
+    const std::vector<std::string> separate_lines = lines_of(separate.report);
+    EXPECT_EQ(std::count(separate_lines.begin(), separate_lines.end(), first_line), 1);
+    const std::vector<std::string> nested_lines = lines_of(nested.report);
+    EXPECT_EQ(std::count(nested_lines.begin(), nested_lines.end(), first_line), 0);
   }
 }
 
