@@ -77,11 +77,12 @@ void ModelAnalysis::report_final_estimates() {
   print_final_solution();
   if (spec.outbina == 1 && spec.nar + spec.nma > 0) {
     if (spec.load_free != 0 || spec.fatype == kConfirmatory) fit.loadfix_fake = spec.loadfix;
-    const FittedModelRecord record{spec.loadval, spec.psival, spec.Aval, spec.Bval, fit.phival,
-                                   spec.dpsival, strict_lower_part(spec.kpsival, spec.nf), spec.dthetaval,
-                                   spec.kthetaval, spec.epsval, fit.loadfix_fake};
-    ::write_fitted_model_record(record_unit(run, kFittedModelUnit), record,
-                                ModelRecordSizes{spec.mv, spec.nf, spec.nar, spec.nma, L});
+    const FittedModelRecord record{spec.loadval,  spec.psival,     spec.Aval,
+                                   spec.Bval,     fit.phival,      spec.dpsival,
+                                   strict_lower_part(spec.kpsival, spec.nf), spec.dthetaval, spec.kthetaval,
+                                   spec.epsval,   fit.loadfix_fake, spec.rhoval,
+                                   spec.xival};
+    ::write_fitted_model_record(record_unit(run, kFittedModelUnit), record, fitted_model_sizes());
   }
   report_variance_tables();
   if (counters.nrep != 0 || counters.nacb != 0 || counters.ninc != 0) report_problem_parameters();
@@ -190,11 +191,16 @@ void ModelAnalysis::report_problem_parameters() {
 void ModelAnalysis::write_fitted_model_record() {
   if (spec.nar + spec.nma == 0) return;
   if (spec.load_free != 0) fit.loadfix_fake = spec.loadfix;
-  const FittedModelRecord record{start.load_com, spec.psival, start.A_com, start.B_com, fit.phival,
-                                 start.dpsi_com, strict_lower_part(start.kpsi_com, spec.nf), start.dtheta_com,
-                                 start.ktheta_com, start.eps_com, fit.loadfix_fake};
-  ::write_fitted_model_record(record_unit(run, kFittedModelUnit), record,
-                              ModelRecordSizes{spec.mv, spec.nf, spec.nar, spec.nma, L});
+  const FittedModelRecord record{start.load_com,  spec.psival,     start.A_com,
+                                 start.B_com,     fit.phival,      start.dpsi_com,
+                                 strict_lower_part(start.kpsi_com, spec.nf), start.dtheta_com, start.ktheta_com,
+                                 start.eps_com,   fit.loadfix_fake, spec.rhoval,
+                                 spec.xival};
+  ::write_fitted_model_record(record_unit(run, kFittedModelUnit), record, fitted_model_sizes());
+}
+
+ModelRecordSizes ModelAnalysis::fitted_model_sizes() const {
+  return ModelRecordSizes{spec.mv, spec.nf, spec.nar, spec.nma, L, spec.spear == kSpearYes};
 }
 
 void ModelAnalysis::write_fit_result_record(const Matrix& loadings, const Matrix& psi, const Matrix3& A,

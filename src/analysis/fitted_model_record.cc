@@ -30,6 +30,11 @@ void write_fitted_model_record(RecordFile& file, const FittedModelRecord& record
   out.put_array(record.ktheta);
   out.put_array(record.eps);
   out.put_array(record.loadfix_fake);
+  if (sizes.spear) {
+    assert(record.rho.size() == sizes.p && record.xi.size() == sizes.p);
+    out.put_array(record.rho);
+    out.put_array(record.xi);
+  }
   file.write_record(out);
 }
 
@@ -56,6 +61,10 @@ FittedModelRecord read_fitted_model_record(RecordFile& file, const ModelRecordSi
   record.ktheta.assign(rm * (rm - 1) / 2, 0.0);
   record.eps.assign(p, 0.0);
   record.loadfix_fake.assign(p, m, 0);
+  if (sizes.spear) {
+    record.rho.assign(p, 0.0);
+    record.xi.assign(p, 0.0);
+  }
   in.get_array(record.load);
   in.get_array(record.psi);
   if (sizes.a > 0) in.get_array(record.A);
@@ -67,6 +76,8 @@ FittedModelRecord read_fitted_model_record(RecordFile& file, const ModelRecordSi
   in.get_array(record.ktheta);
   in.get_array(record.eps);
   in.get_array(record.loadfix_fake);
+  in.get_array(record.rho);
+  in.get_array(record.xi);
   in.finish();
   return record;
 }

@@ -5,20 +5,23 @@
 // fastest: load (p, m), psi (m, m), A (a, m, m) when a > 0, B (q, m, m)
 // when q > 0, phi (L + 1 lags, m, m), dpsi (m), kpsi (m(m-1)/2),
 // dtheta (rm), ktheta (rm(rm-1)/2), eps (p) as doubles, then loadfix_fake
-// (p, m) as 32-bit integers; rm = max(a, q) m. The record carries no sizes.
+// (p, m) as 32-bit integers; rm = max(a, q) m. A model with SPEAR = YES
+// adds rho (p) and xi (p) of its specific factors, as doubles, so that the
+// sample generator simulates from them. The record carries no sizes.
 #include <iosfwd>
 
 #include "util/matrix.h"
 #include "util/record_file.h"
 
 // The sizes a reader must know: p = mv, m = nf, a = nar, q = nma and L, the
-// largest lag of the fit (not NLCF).
+// largest lag of the fit (not NLCF); spear: SPEAR = YES.
 struct ModelRecordSizes {
   int p = 0;
   int m = 0;
   int a = 0;
   int q = 0;
   int L = 0;
+  bool spear = false;
   int rm() const { return (a > q ? a : q) * m; }
 };
 
@@ -34,6 +37,8 @@ struct FittedModelRecord {
   Vector ktheta;          // (rm(rm-1)/2)
   Vector eps;             // (p)
   IntMatrix loadfix_fake; // (p, m): 0 fixed, any other value free
+  Vector rho;             // (p) with SPEAR = YES, else not written
+  Vector xi;              // (p) with SPEAR = YES, else not written
 };
 
 // Appends the record; phi may hold more lags than sizes.L, of which lags

@@ -141,6 +141,7 @@ class ModelAnalysis {
   void set_boundary_flags(const Vector& eps, const Vector& dpsi, const Vector& dtheta);
   void report_variance_tables();
   void print_final_solution();
+  ModelRecordSizes fitted_model_sizes() const;  // with L and SPEAR of this fit
   void report_problem_parameters();
   LdlNoteChannel note_channel();
 

@@ -62,8 +62,10 @@ void ModelAnalysis::find_starting_values() {
 
 void ModelAnalysis::read_starting_record() {
   std::ostream& report = run.report_unit();
-  const ModelRecordSizes sizes{spec.mv, spec.nf, spec.nar, spec.nma, spec.nlag};
-  FittedModelRecord record = read_fitted_model_record(record_unit(run, kStartValuesUnit), sizes, run.console());
+  // The specific factors' rho and xi of the record are not starting values:
+  // a fit starts them from the values the numbering takes.
+  FittedModelRecord record =
+      read_fitted_model_record(record_unit(run, kStartValuesUnit), fitted_model_sizes(), run.console());
   start.load_com = record.load;
   spec.psival = record.psi;
   start.A_com = record.A;

@@ -288,6 +288,33 @@ TEST(ModelFit, AnExploratoryStartFromARecordHoldsTheLoadingsRead) {
   }
 }
 
+TEST(ModelFit, SpecificFactorsTravelInTheRecordAndLowerTheStartingUniqueVariances) {
+  const FitModel& m = fit_models()[3];
+  const std::string data = read_fixture("fit/spear_one_factor.dat");
+  FitRun first(specification(m, "DATA=RAW, NT=3000") + data);
+  first.fit_once(true);
+  const ModelSpecification estimates = first.run.model1;
+  first.reopen(first.run.units.fitted_models);
+  // p = 4, m = 1, a = 1, L = 3: 8 (4 + 1 + 1 + 4 + 1 + 1 + 4) + 4 4 bytes, then rho and xi.
+  const FittedModelRecord record =
+      read_fitted_model_record(first.run.units.fitted_models, {4, 1, 1, 0, 3, true}, first.console);
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_EQ(record.rho(i), estimates.rhoval(i));
+    EXPECT_EQ(record.xi(i), estimates.xival(i));
+  }
+  first.reopen(first.run.units.fitted_models);
+
+  // A new run starts xi at its specified 0.25: eps read minus 0.25, not below 0.
+  FitRun second(specification(m, "DATA=RAW, NT=3000", ", INBINA=1") + data);
+  ASSERT_TRUE(second.run.units.start_values.open_existing_for_reading(first.path("sps")));
+  ModelAnalysis& analysis = second.fit_once();
+  for (int i = 1; i <= 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_DOUBLE_EQ(analysis.starting_values().eps_com(i), std::max(0.0, estimates.epsval(i) - 0.25));
+  }
+  EXPECT_TRUE(analysis.iteration_converged());
+}
+
 TEST(ModelFit, FittedModelRecordHoldsTheFinalEstimates) {
   const FitModel& m = fit_models()[2];
   FitRun a(specification(m, "DATA=RAW, NT=3000", ", NLCF=5") + read_fixture("fit/arma11_two_factor.dat"));
