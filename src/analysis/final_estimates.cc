@@ -77,11 +77,19 @@ void ModelAnalysis::report_final_estimates() {
   print_final_solution();
   if (spec.outbina == 1 && spec.nar + spec.nma > 0) {
     if (spec.load_free != 0 || spec.fatype == kConfirmatory) fit.loadfix_fake = spec.loadfix;
-    const FittedModelRecord record{spec.loadval,  spec.psival,     spec.Aval,
-                                   spec.Bval,     fit.phival,      spec.dpsival,
-                                   strict_lower_part(spec.kpsival, spec.nf), spec.dthetaval, spec.kthetaval,
-                                   spec.epsval,   fit.loadfix_fake, spec.rhoval,
-                                   spec.xival};
+    const FittedModelRecord record{.load = spec.loadval,
+                                   .psi = spec.psival,
+                                   .A = spec.Aval,
+                                   .B = spec.Bval,
+                                   .phi = fit.phival,
+                                   .dpsi = spec.dpsival,
+                                   .kpsi = strict_lower_part(spec.kpsival, spec.nf),
+                                   .dtheta = spec.dthetaval,
+                                   .ktheta = spec.kthetaval,
+                                   .eps = spec.epsval,
+                                   .loadfix_fake = fit.loadfix_fake,
+                                   .rho = spec.rhoval,
+                                   .xi = spec.xival};
     ::write_fitted_model_record(record_unit(run, kFittedModelUnit), record, fitted_model_sizes());
   }
   report_variance_tables();
@@ -191,11 +199,19 @@ void ModelAnalysis::report_problem_parameters() {
 void ModelAnalysis::write_fitted_model_record() {
   if (spec.nar + spec.nma == 0) return;
   if (spec.load_free != 0) fit.loadfix_fake = spec.loadfix;
-  const FittedModelRecord record{start.load_com,  spec.psival,     start.A_com,
-                                 start.B_com,     fit.phival,      start.dpsi_com,
-                                 strict_lower_part(start.kpsi_com, spec.nf), start.dtheta_com, start.ktheta_com,
-                                 start.eps_com,   fit.loadfix_fake, spec.rhoval,
-                                 spec.xival};
+  const FittedModelRecord record{.load = start.load_com,
+                                 .psi = spec.psival,
+                                 .A = start.A_com,
+                                 .B = start.B_com,
+                                 .phi = fit.phival,
+                                 .dpsi = start.dpsi_com,
+                                 .kpsi = strict_lower_part(start.kpsi_com, spec.nf),
+                                 .dtheta = start.dtheta_com,
+                                 .ktheta = start.ktheta_com,
+                                 .eps = start.eps_com,
+                                 .loadfix_fake = fit.loadfix_fake,
+                                 .rho = spec.rhoval,
+                                 .xi = spec.xival};
   ::write_fitted_model_record(record_unit(run, kFittedModelUnit), record, fitted_model_sizes());
 }
 
