@@ -331,6 +331,42 @@ TEST(SecondModel, NeitherModelsFitChangesTheOtherModelInEitherOrder) {
   }
 }
 
+// The second model deletes a variable of its own: the first model keeps all
+// six, and a later call of the second model, reading the stored matrices at
+// their full width again, drops the same variable. (The data phase alone: a
+// whole fit after a deletion still stops at the unique-variance patterns,
+// which keep the old width.)
+TEST(SecondModel, DeletionInTheSecondModelChangesOnlyTheSecondModel) {
+  const std::string pair = yule_walker_pair();
+  const std::size_t names_end = pair.find('\n', pair.find("MNAMES", second_model_start(pair))) + 1;
+  NestedRun r(pair.substr(0, names_end) + "DMNAMES = B3;\n" + pair.substr(names_end));
+  r.fit_first_model(true);
+  r.reopen(r.run.units.sample_lagged);
+  const ModelSpecification first_spec = r.run.model1;
+  const AnalysisUnits stored{kSampleLaggedUnit, kSampleResultsUnit, std::nullopt};
+  r.second.run_data_phase(false, stored);
+  expect_same_specification(r.run.model1, first_spec);
+  EXPECT_EQ(r.run.model2.mv, 5);
+  std::string kept;
+  for (int i = 1; i <= r.run.model2.mnames.size(); ++i) kept += r.run.model2.mnames(i).substr(0, 2);
+  EXPECT_EQ(kept, "A1A2A3B1B2");
+  const LaggedArray once = r.second.pooled_sigma();
+
+  RecordFile slc;
+  ASSERT_TRUE(slc.open_existing_for_reading(r.path("slc")));
+  std::ostringstream console;
+  const LaggedArray full = read_lagged_matrix_record(slc, 1, {6}, console);
+  ASSERT_EQ(once.rows(), 5);
+  for (int k = 0; k <= 1; ++k)
+    for (int j = 1; j <= 5; ++j)
+      for (int i = 1; i <= 5; ++i) EXPECT_DOUBLE_EQ(once(k, i, j), full(k, i, j));
+
+  r.run.units.sample_lagged.rewind();
+  r.second.run_data_phase(false, stored);
+  EXPECT_TRUE(r.second.pooled_sigma() == once);
+  expect_same_specification(r.run.model1, first_spec);
+}
+
 // A second specification that the stored records cannot serve is refused
 // while the options are read: nothing is fitted and no results file opened.
 TEST(SecondModel, SecondSpecificationThatCannotReadTheStoredMatricesIsRefused) {
