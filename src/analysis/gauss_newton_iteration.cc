@@ -153,15 +153,12 @@ void ModelAnalysis::record_best_point(int t) {
   best_d = D;
 }
 
-void ModelAnalysis::iterate_gauss_newton() {
+// The summed system at the starting values, the bounds, the table head and
+// row 0, and an empty best record.
+void ModelAnalysis::prepare_iteration() {
   std::ostream& report = run.report_unit();
   const int npar = fit.npar();
   const int naug = npar + 1 + nc;
-  const int ISTEPGN = run.iteration.ISTEPGN;
-  const int NSTOPGN = run.iteration.NSTOPGN;
-  assert(spec.MAXIT >= 1 && ISTEPGN >= 1);  // refused when the specification is settled
-
-  // Preparation: the summed system at the starting values.
   aug_hessian.assign(packed_size(naug), 0.0);
   Taug_hessian.assign(packed_size(naug), 0.0);
   for (const LaggedArray& individual : Tsigma) {
@@ -208,6 +205,16 @@ void ModelAnalysis::iterate_gauss_newton() {
   best_d.assign(naug, 0.0);
   best_recorded = false;
   best_t = 0;
+}
+
+void ModelAnalysis::iterate_gauss_newton() {
+  std::ostream& report = run.report_unit();
+  const int npar = fit.npar();
+  const int naug = npar + 1 + nc;
+  const int ISTEPGN = run.iteration.ISTEPGN;
+  const int NSTOPGN = run.iteration.NSTOPGN;
+  assert(spec.MAXIT >= 1 && ISTEPGN >= 1);  // refused when the specification is settled
+  prepare_iteration();
 
   const double smallest_step = std::pow(2.0, -(ISTEPGN - 1));
   bool no_improvement = false;

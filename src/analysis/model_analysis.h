@@ -132,6 +132,7 @@ class ModelAnalysis {
   void compute_weighted_ssr();
   void evaluate_trial_point(const Vector& x);
   void set_parameter_bounds();
+  void prepare_iteration();
   void print_iteration_row(int t, int code, const std::array<double, 4>& info, const StpconCounters& counters);
   void record_best_point(int t);
   void end_converged();
