@@ -89,14 +89,15 @@ struct ProgramRun {
 // Both models of the example have these sizes: MV 6, NF 2, NAR 1, NMA 0, L 1.
 const ModelRecordSizes kExampleSizes{6, 2, 1, 0, 1};
 
-std::vector<FitResultRecord> fit_results(const std::string& path, const ModelRecordSizes& sizes, int count) {
+// The records of a results file, one per entry of sizes, and no more.
+std::vector<FitResultRecord> fit_results(const std::string& path, const std::vector<ModelRecordSizes>& sizes) {
   RecordFile file;
   EXPECT_TRUE(file.open_existing_for_reading(path)) << path;
   std::ostringstream console;
   std::vector<FitResultRecord> records;
-  for (int k = 0; k < count; ++k) records.push_back(read_fit_result_record(file, sizes, console));
+  for (const ModelRecordSizes& each : sizes) records.push_back(read_fit_result_record(file, each, console));
   RecordReader beyond;
-  EXPECT_FALSE(file.read_record(beyond)) << "more than " << count << " records in " << path;
+  EXPECT_FALSE(file.read_record(beyond)) << "more than " << sizes.size() << " records in " << path;
   return records;
 }
 
@@ -161,14 +162,32 @@ std::string yule_walker_pair() {
          example.substr(data);
 }
 
+// The example's first model and a one-factor second model with its own
+// shock-factor representation.
+std::string one_factor_second_model() {
+  const std::string example = nested_example();
+  const std::size_t start = second_model_start(example);
+  const std::size_t data = example.find("***\n", start) + 4;
+  return example.substr(0, start) +
+         "OPTIONS = DATA=COR, TYPE=2, MV=6, NF=1, NAR=1, NLAG=1, NT=200, NSUB=1, SHOCK=3;\n"
+         "MNAMES = A1, A2, A3, B1, B2, B3;\nFNAMES = F;\nLAMBDA =\n*0.7\n*0.7\n*0.7\n*0.7\n*0.7\n*0.7\n"
+         "AR1 =\n*0.5\n***\n" +
+         example.substr(data);
+}
+
 struct NestedCase {
   const char* name;
   std::string input;
   bool cross_lags_fixed;  // the example: model 2 fixes model 1's free cross-lagged weights
+  bool first_stores_loadings;  // model 1's rotation leaves BootOrderMatrix
+  ModelRecordSizes second_sizes;
+  int shock_sections;     // shock-factor representations in the report
 };
 
 std::vector<NestedCase> nested_cases() {
-  return {{"example", nested_example(), true}, {"yule_walker", yule_walker_pair(), false}};
+  return {{"example", nested_example(), true, false, kExampleSizes, 0},
+          {"yule_walker", yule_walker_pair(), false, true, kExampleSizes, 0},
+          {"one_factor", one_factor_second_model(), false, false, ModelRecordSizes{6, 1, 1, 0, 1}, 1}};
 }
 
 // The first line of the echo of a lag-0 matrix in the layout (6F8.3).
@@ -182,6 +201,13 @@ std::string lag0_dump_first_line(const LaggedArray& sigma) {
   return line;
 }
 
+std::vector<std::string> shock_difference_lines(const std::string& report) {
+  std::vector<std::string> found;
+  for (const std::string& line : lines_of(report))
+    if (line.rfind("After ", 0) == 0 && line.find(" lags = ") != std::string::npos) found.push_back(line);
+  return found;
+}
+
 TEST(SecondModel, ResultsFileHoldsBothModelsAndTheSecondEqualsASeparateCorrelationRun) {
   for (const NestedCase& c : nested_cases()) {
     SCOPED_TRACE(c.name);
@@ -189,7 +215,9 @@ TEST(SecondModel, ResultsFileHoldsBothModelsAndTheSecondEqualsASeparateCorrelati
     ASSERT_EQ(nested.status, 0) << nested.console;
     EXPECT_NE(nested.console.find(" Estimate the Model\n"), std::string::npos);
     // One fit-result record per model, the first model's first.
-    const std::vector<FitResultRecord> records = fit_results(nested.path("spb"), kExampleSizes, 2);
+    const std::vector<FitResultRecord> records = fit_results(nested.path("spb"), {kExampleSizes, c.second_sizes});
+    EXPECT_EQ(count_of(nested.report, "Shock-factor representation of process factor analysis model"),
+              c.shock_sections);
     if (c.cross_lags_fixed) expect_records_of_the_two_models(records[0], records[1]);
     // The second model writes no fitted-model record of its own.
     RecordFile sps;
@@ -213,7 +241,12 @@ TEST(SecondModel, ResultsFileHoldsBothModelsAndTheSecondEqualsASeparateCorrelati
     const ProgramRun separate(std::string(c.name) + "_separate",
                               "TITLE = The second model on its own;\n" + alone + correlation_data(stored));
     ASSERT_EQ(separate.status, 0) << separate.console;
-    const std::vector<FitResultRecord> own = fit_results(separate.path("spb"), kExampleSizes, 1);
+    const std::vector<FitResultRecord> own = fit_results(separate.path("spb"), {c.second_sizes});
+    EXPECT_EQ(count_of(separate.report, "Shock-factor representation of process factor analysis model"),
+              c.shock_sections);
+    // Its largest difference from the fit's implied correlations, as the separate run reports it.
+    EXPECT_EQ(shock_difference_lines(nested.report).size(), static_cast<std::size_t>(c.shock_sections));
+    EXPECT_EQ(shock_difference_lines(nested.report), shock_difference_lines(separate.report));
     expect_same_fit(records[1], own[0], 1e-8);
 
     // A run on correlation data echoes its lag-0 matrix six values to a
@@ -282,9 +315,9 @@ struct NestedRun : AnalysisRun {
     std::filesystem::copy_file(slc, path("slc"), std::filesystem::copy_options::overwrite_existing);
     ASSERT_TRUE(run.units.sample_lagged.open_existing_for_reading(path("slc")));
   }
-  std::vector<FitResultRecord> results() {
+  std::vector<FitResultRecord> results(const std::vector<ModelRecordSizes>& sizes) {
     run.units.sample_results.close();
-    return fit_results(path("spb"), kExampleSizes, 2);
+    return fit_results(path("spb"), sizes);
   }
   ModelAnalysis first{run, 1};
   ModelAnalysis second{run, 2};
@@ -300,7 +333,7 @@ TEST(SecondModel, NeitherModelsFitChangesTheOtherModelInEitherOrder) {
     const ModelFitState first_fit = usual.run.fit1;
     // The P-technique fit stores its rotated loadings for the bootstrap.
     const Matrix boot_order = usual.run.context.BootOrderMatrix;
-    EXPECT_EQ(boot_order.empty(), c.cross_lags_fixed);
+    EXPECT_EQ(boot_order.empty(), !c.first_stores_loadings);
     usual.fit_second_model();
     {
       SCOPED_TRACE("the first model after the second model's fit");
@@ -308,7 +341,7 @@ TEST(SecondModel, NeitherModelsFitChangesTheOtherModelInEitherOrder) {
       expect_same_fit_state(usual.run.fit1, first_fit);
       EXPECT_TRUE(usual.run.context.BootOrderMatrix == boot_order);
     }
-    const std::vector<FitResultRecord> usual_records = usual.results();
+    const std::vector<FitResultRecord> usual_records = usual.results({kExampleSizes, c.second_sizes});
     if (c.cross_lags_fixed) expect_records_of_the_two_models(usual_records[0], usual_records[1]);
 
     // The second model first, on the same stored matrices.
@@ -325,7 +358,7 @@ TEST(SecondModel, NeitherModelsFitChangesTheOtherModelInEitherOrder) {
       expect_same_fit_state(reversed.run.fit2, second_fit);
     }
     // Each model's record is the same whichever model was fitted first.
-    const std::vector<FitResultRecord> reversed_records = reversed.results();
+    const std::vector<FitResultRecord> reversed_records = reversed.results({c.second_sizes, kExampleSizes});
     EXPECT_TRUE(same_record(reversed_records[0], usual_records[1]));
     EXPECT_TRUE(same_record(reversed_records[1], usual_records[0]));
   }
