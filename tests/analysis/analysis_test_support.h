@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../scratch_directory.h"
 #include "run/run_state.h"
 #include "run/side_files.h"
 #include "run/specification_reader.h"
@@ -28,7 +29,8 @@ struct AnalysisRun {
   std::ostringstream output;
   std::ostringstream console;
   std::istringstream console_in;
-  std::filesystem::path dir;
+  ScratchDirectory scratch;
+  std::filesystem::path dir = scratch.dir();
   RunState run;
 
   explicit AnalysisRun(const std::string& text) : input(text) {
@@ -37,20 +39,11 @@ struct AnalysisRun {
     run.output = &output;
     run.console_out = &console;
     run.console_in = &console_in;
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    static int runs = 0;  // several runs of one test get directories of their own
-    dir = std::filesystem::temp_directory_path() / (std::string("corvantide_analysis_") + test->test_suite_name() +
-                                                     "_" + test->name() + "_" + std::to_string(++runs));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
     EXPECT_TRUE(run.units.raw_series.open_create_for_writing(path("srd")));
     EXPECT_TRUE(run.units.thresholds.open_create_for_writing(path("ste")));
     EXPECT_TRUE(run.units.sample_lagged.open_create_for_writing(path("slc")));
     EXPECT_TRUE(run.units.bootstrap_samples.open_create_for_writing(path("blc")));
     read_input_specification(run, 1);
-  }
-  ~AnalysisRun() {
-    std::filesystem::remove_all(dir);
   }
   std::string path(const std::string& extension) const { return (dir / ("run." + extension)).string(); }
 

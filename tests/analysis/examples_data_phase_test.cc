@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "../scratch_directory.h"
+
 namespace {
 
 std::string read_text(const std::filesystem::path& path) {
@@ -25,14 +27,12 @@ int count_of(const std::string& text, const std::string& what) {
 }
 
 struct ExampleRun {
-  std::filesystem::path dir;
+  ScratchDirectory scratch;
+  std::filesystem::path dir = scratch.dir();
   int status = -1;
   std::string report;
 
   explicit ExampleRun(const std::string& name) {
-    dir = std::filesystem::temp_directory_path() / ("corvantide_example_" + name);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
     std::string text = read_text(std::filesystem::path(CORVANTIDE_EXAMPLES) / (name + ".inp"));
     // Keep the side files, so that the report can be read afterwards.
     const std::size_t options = text.find("OPTIONS");
@@ -45,7 +45,6 @@ struct ExampleRun {
     status = std::system(command.c_str());
     report = read_text(dir / (name + ".gof"));
   }
-  ~ExampleRun() { std::filesystem::remove_all(dir); }
 };
 
 TEST(ExamplesDataPhase, EveryExampleReportsItsLaggedMatricesAndTheirCheck) {

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "../scratch_directory.h"
 #include "explore_test_support.h"
 #include "util/record_file.h"
 
@@ -36,16 +37,14 @@ std::string with_options(std::string text, const std::string& options) {
 }
 
 struct ProgramRun {
-  std::filesystem::path dir;
+  ScratchDirectory scratch;
+  std::filesystem::path dir = scratch.dir();
   int status = -1;
   std::string console;
   std::string report;
   int sample_records = -1;
 
   ProgramRun(const std::string& name, const std::string& text) {
-    dir = std::filesystem::temp_directory_path() / ("corvantide_estimation_" + name);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
     std::ofstream(dir / (name + ".inp")) << with_options(text, ", KILLFILE=3");
     std::ofstream(dir / "answers") << name << ".inp\n" << name << ".out\n";
     const std::string command =
@@ -60,7 +59,6 @@ struct ProgramRun {
       while (spb.read_record(in)) ++sample_records;
     }
   }
-  ~ProgramRun() { std::filesystem::remove_all(dir); }
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "../scratch_directory.h"
 #include "analysis/fit_result_record.h"
 #include "analysis/fitted_model_record.h"
 #include "analysis/weighted_ssr.h"
@@ -16,9 +17,8 @@
 namespace {
 
 std::filesystem::path scratch_file(const std::string& name) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "corvantide_fit_records";
-  std::filesystem::create_directories(dir);
-  return dir / name;
+  static const ScratchDirectory dir;
+  return dir.dir() / name;
 }
 
 // Every element numbered from start, in storage order, so positions show.

@@ -5,19 +5,20 @@
 #include <filesystem>
 #include <sstream>
 
+#include "../scratch_directory.h"
 #include "analysis/threshold_record.h"
 #include "util/fatal_stop.h"
 
 namespace {
 
 struct ScratchFile {
+  ScratchDirectory scratch;
   std::string name;
   RecordFile file;
   explicit ScratchFile(const std::string& tag)
-      : name((std::filesystem::temp_directory_path() / ("corvantide_records_" + tag)).string()) {
+      : name(scratch.path(tag)) {
     EXPECT_TRUE(file.open_create_for_writing(name));
   }
-  ~ScratchFile() { std::filesystem::remove(name); }
   void reopen() {
     file.close();
     ASSERT_TRUE(file.open_existing_for_reading(name));

@@ -7,30 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "../scratch_directory.h"
 #include "util/record_file.h"
-
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when the test ends.
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "corvantide-run-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    root = pattern;
-  }
-  ~ScratchDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-  std::string path(const std::string& name) const { return (root / name).string(); }
-  const std::filesystem::path& dir() const { return root; }
-
- private:
-  std::filesystem::path root;
-};
 
 inline void write_text(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);

@@ -372,7 +372,7 @@ TEST(ReadInputSpecification, LagOneParagraphRecreatesAllLags) {
   const ModelSpecification& s = r.run.model1;
   EXPECT_EQ(s.Afix(1, 1, 1), 2);
   EXPECT_EQ(s.Aequ(1, 1, 1), 1);
-  EXPECT_EQ(s.Afix(2, 1, 1), 1);
+  EXPECT_EQ(s.Afix(2, 1, 1), 2);  // a group cell starts from the default
   EXPECT_EQ(s.Aequ(2, 1, 1), 1);
   EXPECT_DOUBLE_EQ(s.Aval(2, 1, 1), 100.0);
 }
