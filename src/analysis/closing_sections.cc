@@ -12,7 +12,7 @@
 
 #include "analysis/ma_shock_correlations.h"
 #include "analysis/model_analysis.h"
-#include "model/dense_blocks.h"
+#include "util/matrix_algebra.h"
 #include "model/shock_factor_representation.h"
 #include "rotation/dynamic_transformation.h"
 #include "util/fortran_format.h"

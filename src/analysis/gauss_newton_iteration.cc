@@ -11,7 +11,7 @@
 #include "analysis/lagged_data.h"
 #include "analysis/model_analysis.h"
 #include "analysis/weighted_ssr.h"
-#include "model/dense_blocks.h"
+#include "util/matrix_algebra.h"
 #include "util/fortran_format.h"
 #include "util/matrix_printers.h"
 #include "util/report_headings.h"

@@ -3,7 +3,7 @@
 #include <cassert>
 #include <cmath>
 
-#include "model/dense_blocks.h"
+#include "util/matrix_algebra.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "analysis/factor_autocorrelation_report.h"
-#include "model/dense_blocks.h"
+#include "util/matrix_algebra.h"
 #include "util/fortran_format.h"
 #include "util/matrix_printers.h"
 #include "util/report_headings.h"

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "model/dense_blocks.h"
+#include "util/matrix_algebra.h"
 #include "util/fortran_format.h"
 #include "util/matrix_helpers.h"
 #include "util/report_headings.h"

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "model/dense_blocks.h"
+#include "util/matrix_algebra.h"
 #include "model/ldl_covariance.h"
 #include "util/fortran_format.h"
 #include "util/lapack.h"

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "model/dense_blocks.h"
+#include "util/matrix_algebra.h"
 #include "util/fatal_stop.h"
 #include "util/fortran_format.h"
 

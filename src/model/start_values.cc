@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "model/arma_least_squares.h"
-#include "model/dense_blocks.h"
+#include "util/matrix_algebra.h"
 #include "model/factor_standardization.h"
 #include "model/ldl_covariance.h"
 #include "model/model_free_correlations.h"

@@ -3,7 +3,7 @@
 #include <cassert>
 #include <vector>
 
-#include "model/dense_blocks.h"
+#include "util/matrix_algebra.h"
 #include "util/matrix_helpers.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "rotation/rotation_criterion_names.h"
 #include "run/model_specification.h"
 #include "util/fortran_format.h"
+#include "util/matrix_algebra.h"
 #include "util/matrix_helpers.h"
 
 namespace {
@@ -93,25 +94,14 @@ void write_weight_set(std::ostream& report, const char* heading, const Matrix3& 
   }
 }
 
-Matrix cross_product(const Matrix& X, const Matrix& Y) {  // X' Y
-  Matrix C(X.cols(), Y.cols(), 0.0);
-  for (int j = 1; j <= Y.cols(); ++j)
-    for (int i = 1; i <= X.cols(); ++i) {
-      double sum = 0.0;
-      for (int t = 1; t <= X.rows(); ++t) sum += X(t, i) * Y(t, j);
-      C(i, j) = sum;
-    }
-  return C;
-}
-
 // The PRINT = 20 check: the input rebuilt into the rotated solution by the
 // least-squares transformation between the two loading matrices.
 void print_rotation_check(const DynamicSolution& input, const Matrix& rotated_loadings, std::ostream& report,
                           std::ostream& console) {
   const int m = input.loadings.cols();
   Matrix inverse(m, m, 0.0);
-  if (invert_matrix_lu(cross_product(input.loadings, input.loadings), inverse, console) != 0) return;
-  const Matrix product = cross_product(input.loadings, rotated_loadings);
+  if (invert_matrix_lu(transpose_multiply(input.loadings, input.loadings), inverse, console) != 0) return;
+  const Matrix product = transpose_multiply(input.loadings, rotated_loadings);
   Matrix transformation(m, m, 0.0);
   for (int j = 1; j <= m; ++j)
     for (int i = 1; i <= m; ++i) {

@@ -3,6 +3,7 @@
 
 #include <cassert>
 
+#include "util/matrix_algebra.h"
 #include "util/matrix_helpers.h"
 
 namespace {
@@ -42,13 +43,6 @@ Matrix sandwich(const Matrix& P, const Matrix& Y, const Matrix& Q) {
     }
   }
   return product;
-}
-
-Matrix transpose(const Matrix& X) {
-  Matrix Xt(X.cols(), X.rows());
-  for (int j = 1; j <= X.cols(); ++j)
-    for (int i = 1; i <= X.rows(); ++i) Xt(j, i) = X(i, j);
-  return Xt;
 }
 
 // Every lag slice k of X := P X(k) Q.

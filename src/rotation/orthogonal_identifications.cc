@@ -11,6 +11,7 @@
 #include "rotation/rotation_criterion_names.h"
 #include "util/condition_codes.h"
 #include "util/jacobi_eigen.h"
+#include "util/matrix_algebra.h"
 #include "util/matrix_helpers.h"
 
 namespace {
@@ -27,35 +28,6 @@ bool positive_eigen(const Matrix& S, Vector& values, Matrix& vectors, std::ostre
   for (double value : values)
     if (!(value > 0.0) || !std::isfinite(value)) return false;
   return true;
-}
-
-Matrix product(const Matrix& X, const Matrix& Y) {
-  Matrix C(X.rows(), Y.cols(), 0.0);
-  for (int j = 1; j <= Y.cols(); ++j)
-    for (int i = 1; i <= X.rows(); ++i) {
-      double sum = 0.0;
-      for (int t = 1; t <= X.cols(); ++t) sum += X(i, t) * Y(t, j);
-      C(i, j) = sum;
-    }
-  return C;
-}
-
-Matrix transpose_product(const Matrix& X, const Matrix& Y) {  // X' Y
-  Matrix C(X.cols(), Y.cols(), 0.0);
-  for (int j = 1; j <= Y.cols(); ++j)
-    for (int i = 1; i <= X.cols(); ++i) {
-      double sum = 0.0;
-      for (int t = 1; t <= X.rows(); ++t) sum += X(t, i) * Y(t, j);
-      C(i, j) = sum;
-    }
-  return C;
-}
-
-Matrix transpose(const Matrix& X) {
-  Matrix Xt(X.cols(), X.rows());
-  for (int j = 1; j <= X.cols(); ++j)
-    for (int i = 1; i <= X.rows(); ++i) Xt(j, i) = X(i, j);
-  return Xt;
 }
 
 // Column j of X := column j times f(j).
@@ -89,7 +61,7 @@ void rotate_loadings(const std::string& name, int printtype, const Matrix& mtarg
 // Tran := (X' X)^-1 X' Y, the least-squares transformation carrying X into Y.
 int least_squares_transformation(const Matrix& X, const Matrix& Y, Matrix& Tran) {
   const int m = X.cols();
-  return solve_linear_system_multi_rhs(m, m, transpose_product(X, X), Tran, transpose_product(X, Y));
+  return solve_linear_system_multi_rhs(m, m, transpose_multiply(X, X), Tran, transpose_multiply(X, Y));
 }
 
 int keep_input(const DynamicSolution& input, DynamicSolution& output) {
@@ -120,13 +92,13 @@ int rotate_uncorrelated_shocks(int rot_criterion, int printtype, const DynamicSo
   // W = U D^1/2, so that W W' = Psi.
   scale_columns(U_vec, square_roots(U_val));
   const Matrix& W = U_vec;
-  Matrix load_rot = product(input.loadings, W);
+  Matrix load_rot = multiply(input.loadings, W);
   const Matrix load_temp = load_rot;
   rotate_loadings(name, printtype, mtarget, rotate_parameter, load_rot, report, console);
   // The rotation made, with any reordering and reflection of the engine's alignment.
   Matrix Tran;
   if (least_squares_transformation(load_temp, load_rot, Tran) != 0) return keep_input(input, output);
-  Tran = product(W, Tran);
+  Tran = multiply(W, Tran);
 
   DynamicSolution probe;
   probe.loadings = input.loadings;
@@ -150,7 +122,7 @@ int rotate_uncorrelated_factors(int rot_criterion, int printtype, const DynamicS
   Vector U_val;
   Matrix U_vec;
   if (!positive_eigen(lag_zero_matrix(input.phi), U_val, U_vec, console)) return keep_input(input, output);
-  Matrix load_rot = product(input.loadings, U_vec);
+  Matrix load_rot = multiply(input.loadings, U_vec);
   scale_columns(load_rot, square_roots(U_val));
   rotate_loadings(name, printtype, mtarget, rotate_parameter, load_rot, report, console);
   Matrix Tran;
@@ -170,7 +142,7 @@ int identify_uncorrelated_factors_and_shocks(const DynamicSolution& input, const
   // temp = U D^-1/2, then D^-1/2 U' Psi U D^-1/2.
   Matrix temp = U_vec;
   scale_columns(temp, inverse_roots);
-  const Matrix whitened_psi = product(transpose(temp), product(input.psi, temp));
+  const Matrix whitened_psi = multiply(transpose(temp), multiply(input.psi, temp));
   Vector V_val;
   Matrix V_vec;
   // Only Phi(0) is taken to a power: a shock variance E of zero is a valid result.
@@ -180,10 +152,10 @@ int identify_uncorrelated_factors_and_shocks(const DynamicSolution& input, const
   // Traninv = (V' D^-1/2) U' and Tran = (U D^1/2) V, with no LU inversion.
   Matrix Vt_root = transpose(V_vec);
   scale_columns(Vt_root, inverse_roots);
-  const Matrix Traninv = product(Vt_root, transpose(U_vec));
+  const Matrix Traninv = multiply(Vt_root, transpose(U_vec));
   Matrix U_root = U_vec;
   scale_columns(U_root, roots);
-  const Matrix Tran = product(U_root, V_vec);
+  const Matrix Tran = multiply(U_root, V_vec);
   output = input;
   apply_transformation_with_inverse(Tran, Traninv, output);
   reflect_to_reference_variables(column_sign, output);

@@ -1,4 +1,4 @@
-#include "model/dense_blocks.h"
+#include "util/matrix_algebra.h"
 
 #include <cassert>
 
@@ -36,6 +36,19 @@ Matrix multiply_transposed(const Matrix& A, const Matrix& B) {
     for (int i = 1; i <= A.rows(); ++i) {
       double sum = 0.0;
       for (int t = 1; t <= A.cols(); ++t) sum += A(i, t) * B(j, t);
+      C(i, j) = sum;
+    }
+  }
+  return C;
+}
+
+Matrix transpose_multiply(const Matrix& A, const Matrix& B) {
+  assert(A.rows() == B.rows());
+  Matrix C(A.cols(), B.cols(), 0.0);
+  for (int j = 1; j <= B.cols(); ++j) {
+    for (int i = 1; i <= A.cols(); ++i) {
+      double sum = 0.0;
+      for (int t = 1; t <= A.rows(); ++t) sum += A(t, i) * B(t, j);
       C(i, j) = sum;
     }
   }

@@ -1,8 +1,7 @@
 #pragma once
-// Plain products and block access for the small m x m matrices of the
-// starting values: the weight sets (Matrix3, lag first, lags from 1) and the
-// lagged matrices (LaggedArray, lags from 0) are read and written one lag
-// block at a time.
+// Plain products of small matrices, each sum in index order, and block access
+// to the weight sets (Matrix3, lag first, lags from 1) and the lagged matrices
+// (LaggedArray, lags from 0), one lag block at a time.
 #include "util/matrix.h"
 
 Matrix identity_matrix(int n);
@@ -11,6 +10,8 @@ Matrix transpose(const Matrix& A);
 Matrix multiply(const Matrix& A, const Matrix& B);
 // A B', each sum in index order.
 Matrix multiply_transposed(const Matrix& A, const Matrix& B);
+// A' B, each sum in index order.
+Matrix transpose_multiply(const Matrix& A, const Matrix& B);
 // A := A - B and A := A + B, element by element (same shapes).
 void subtract_in_place(Matrix& A, const Matrix& B);
 void add_in_place(Matrix& A, const Matrix& B);

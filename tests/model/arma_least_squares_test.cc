@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/dense_blocks.h"
+#include "util/matrix_algebra.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/dense_blocks.h"
+#include "util/matrix_algebra.h"
 #include "model/ldl_covariance.h"
 #include "model/process_model.h"
 #include "start_references.h"
