@@ -217,5 +217,4 @@ class ModelAnalysis {
   int criteria_held_at = -1;     // iteration at which the convergence criteria last held
   bool converged = false;
   int iteration_count = 0;
-  int rescaled = 0;
 };
