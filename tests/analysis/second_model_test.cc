@@ -23,6 +23,7 @@
 #include "analysis/lagged_matrix_record.h"
 #include "analysis/model_analysis.h"
 #include "analysis_test_support.h"
+#include "../scratch_directory.h"
 #include "run/analysis_details.h"
 #include "run/specification_reader.h"
 
@@ -62,17 +63,13 @@ std::string keeping_side_files(const std::string& text) { return replaced(text, 
 
 // The program run as a user would, in a scratch directory of its own.
 struct ProgramRun {
-  std::filesystem::path dir;
+  ScratchDirectory scratch;
   int status = -1;
   std::string console;
   std::string report;
 
-  ProgramRun(const std::string& name, const std::string& input) {
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    dir = std::filesystem::temp_directory_path() /
-          (std::string("corvantide_second_model_") + test->name() + "_" + name);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+  explicit ProgramRun(const std::string& input) {
+    const std::filesystem::path& dir = scratch.dir();
     std::ofstream(dir / "study.inp") << input;
     std::ofstream(dir / "answers") << "study.inp\nstudy.out\n";
     const std::string command =
@@ -82,8 +79,7 @@ struct ProgramRun {
     console = text_of(dir / "console.txt");
     report = text_of(dir / "study.gof");
   }
-  ~ProgramRun() { std::filesystem::remove_all(dir); }
-  std::string path(const std::string& extension) const { return (dir / ("study." + extension)).string(); }
+  std::string path(const std::string& extension) const { return scratch.path("study." + extension); }
 };
 
 // Both models of the example have these sizes: MV 6, NF 2, NAR 1, NMA 0, L 1.
@@ -211,7 +207,7 @@ std::vector<std::string> shock_difference_lines(const std::string& report) {
 TEST(SecondModel, ResultsFileHoldsBothModelsAndTheSecondEqualsASeparateCorrelationRun) {
   for (const NestedCase& c : nested_cases()) {
     SCOPED_TRACE(c.name);
-    const ProgramRun nested(std::string(c.name) + "_nested", keeping_side_files(c.input));
+    const ProgramRun nested(keeping_side_files(c.input));
     ASSERT_EQ(nested.status, 0) << nested.console;
     EXPECT_NE(nested.console.find(" Estimate the Model\n"), std::string::npos);
     // One fit-result record per model, the first model's first.
@@ -238,8 +234,7 @@ TEST(SecondModel, ResultsFileHoldsBothModelsAndTheSecondEqualsASeparateCorrelati
     const std::size_t end = c.input.find("***\n", start) + 4;
     std::string alone = c.input.substr(start, end - start);
     alone.insert(alone.find(';'), ", BNUMBER=5, KILLFILE=3");
-    const ProgramRun separate(std::string(c.name) + "_separate",
-                              "TITLE = The second model on its own;\n" + alone + correlation_data(stored));
+    const ProgramRun separate("TITLE = The second model on its own;\n" + alone + correlation_data(stored));
     ASSERT_EQ(separate.status, 0) << separate.console;
     const std::vector<FitResultRecord> own = fit_results(separate.path("spb"), {c.second_sizes});
     EXPECT_EQ(count_of(separate.report, "Shock-factor representation of process factor analysis model"),
@@ -427,7 +422,7 @@ TEST(SecondModel, SecondSpecificationThatCannotReadTheStoredMatricesIsRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string input = replaced(example, c.from, c.to, second_model_start(example));
-    const ProgramRun refused(c.name, input);
+    const ProgramRun refused(input);
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.report.find(std::string(" ") + c.message + "\n"), std::string::npos) << refused.report;
     EXPECT_NE(refused.console.find(" Error Stop, Look at your output file\n"), std::string::npos);
