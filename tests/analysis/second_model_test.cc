@@ -2,9 +2,9 @@
 // the first model's stored lagged correlations. The fits are compared with
 // each other (either order of the two models gives the same records, and
 // neither fit touches the other model's records) and with a separate run of
-// the program on the same correlations given as DATA = COR, which shares no
-// code path of the second model; the refusals of a second specification are
-// run through the program itself.
+// the program on the same correlations given as DATA = COR, where the same
+// specification is the first model and reads its data from the input file;
+// the refusals of a second specification are run through the program itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
