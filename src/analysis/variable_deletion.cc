@@ -19,6 +19,28 @@ Array2<T> keep_rows(const Array2<T>& a, const std::vector<int>& kept) {
   return out;
 }
 
+template <typename T>
+Array1<T> keep_entries(const Array1<T>& a, const std::vector<int>& kept) {
+  if (a.empty()) return a;
+  Array1<T> out(static_cast<int>(kept.size()));
+  for (int r = 1; r <= out.size(); ++r) out(r) = a(kept[static_cast<std::size_t>(r - 1)]);
+  return out;
+}
+
+// The unique parts are indexed by variable too: the fit walks them at the
+// new MV, so they shrink with the loadings.
+void keep_unique_parts(ModelSpecification& spec, const std::vector<int>& kept) {
+  spec.epsfix = keep_entries(spec.epsfix, kept);
+  spec.epsequ = keep_entries(spec.epsequ, kept);
+  spec.epsval = keep_entries(spec.epsval, kept);
+  spec.rhofix = keep_entries(spec.rhofix, kept);
+  spec.rhoequ = keep_entries(spec.rhoequ, kept);
+  spec.rhoval = keep_entries(spec.rhoval, kept);
+  spec.xifix = keep_entries(spec.xifix, kept);
+  spec.xiequ = keep_entries(spec.xiequ, kept);
+  spec.xival = keep_entries(spec.xival, kept);
+}
+
 }  // namespace
 
 LaggedArray keep_variables(const LaggedArray& Sigma, const std::vector<int>& kept) {
@@ -86,6 +108,7 @@ std::vector<int> delete_manifest_variables(ModelSpecification& spec, IntMatrix& 
   spec.loadval = keep_rows(spec.loadval, kept);
   spec.loadfix = keep_rows(spec.loadfix, kept);
   spec.loadequ = keep_rows(spec.loadequ, kept);
+  keep_unique_parts(spec, kept);
   loadfix_fake.assign(m, spec.nf, 0);
   if (!spec.column_sign.empty()) spec.column_sign = renumber_column_sign(spec.column_sign, flags);
   NameList names(m);

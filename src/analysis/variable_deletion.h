@@ -13,7 +13,7 @@
 // Deletes the variables flagged in SmallSD (non-zero = delete; mv entries)
 // when NSUB = 1, TYPE = 1 and at least one is flagged: writes the deletion
 // message, shrinks mnames, mtarget, loadval, loadfix, loadequ (rows of the
-// kept variables), loadfix_fake (created anew, zero), column_sign
+// kept variables), the eps, rho and xi patterns, loadfix_fake (created anew, zero), column_sign
 // (renumbered to the kept rows, 0 for a marker on a deleted variable), mv,
 // Sigma (rows and columns of the kept variables at every lag) and Tsigma
 // (every individual created anew at the new shape, zero, for the caller to

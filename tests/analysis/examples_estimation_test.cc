@@ -94,6 +94,21 @@ TEST(ExamplesEstimation, EveryExampleRunsThroughTheEstimation) {
   }
 }
 
+// A deleted variable leaves every variable-indexed field, the unique parts
+// included, so the whole fit runs on the variables kept.
+TEST(ExamplesEstimation, DeletedVariablesAreLeftOutOfTheWholeFit) {
+  for (const std::string options : {"", ", SPEAR=YES"}) {
+    SCOPED_TRACE("options" + options);
+    std::string text = with_options(example_text("exploratory_raw"), options);
+    text.insert(text.find("***"), "DMNAMES = V6;\n");
+    const ProgramRun run("deleted_variable", text);
+    EXPECT_EQ(run.status, 0) << run.console;
+    EXPECT_EQ(count_of(run.report, " The number of manifest variables becomes "), 1);
+    EXPECT_EQ(count_of(run.report, "* Estimates after oblique GEOMIN rotation *"), 1);
+    EXPECT_EQ(run.sample_records, 1);
+  }
+}
+
 // Each criterion rotates the example's fit and leaves one record of a
 // solution that implies the fit's manifest matrices; RTYPE = 1 takes the
 // criteria an orthogonal rotation can serve.

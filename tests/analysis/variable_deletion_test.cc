@@ -63,6 +63,14 @@ TEST(DeleteManifestVariables, KeepsTheOtherVariablesInOrderInEveryField) {
   ModelSpecification spec = model_of(5);
   spec.column_sign(1) = 5;
   spec.column_sign(2) = 2;
+  spec.epsval.assign(5, 0.0);
+  spec.rhoval.assign(5, 0.0);
+  spec.xiequ.assign(5, 0);
+  for (int i = 1; i <= 5; ++i) {
+    spec.epsval(i) = i;
+    spec.rhoval(i) = 0.1 * i;
+    spec.xiequ(i) = 20 + i;
+  }
   IntMatrix loadfix_fake(5, 2, 7);
   IntVector SmallSD = flags_of(5, {2, 4});
   LaggedArray Sigma = numbered(2, 5);
@@ -81,6 +89,9 @@ TEST(DeleteManifestVariables, KeepsTheOtherVariablesInOrderInEveryField) {
     EXPECT_EQ(spec.loadval(a, 1), kept[a - 1]);
     EXPECT_EQ(spec.mtarget(a, 2), 0.1 * kept[a - 1]);
     EXPECT_EQ(spec.loadequ(a, 2), 10 + kept[a - 1]) << "groups keep their numbers";
+    EXPECT_EQ(spec.epsval(a), kept[a - 1]);
+    EXPECT_EQ(spec.rhoval(a), 0.1 * kept[a - 1]);
+    EXPECT_EQ(spec.xiequ(a), 20 + kept[a - 1]);
     for (int b = 1; b <= 3; ++b)
       for (int k = 0; k <= 2; ++k) EXPECT_EQ(Sigma(k, a, b), 1000.0 * k + 10.0 * kept[a - 1] + kept[b - 1]);
   }
