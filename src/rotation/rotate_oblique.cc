@@ -1,7 +1,6 @@
 #include "rotation/rotate_oblique.h"
 
 #include <cassert>
-#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -53,7 +52,6 @@ RotationResult rotate_oblique(Matrix& L, const RotationCriterion& criterion, con
 
   if (trace != nullptr) write_trace_head(*trace);
   int cycle = 0;
-  int settled_cycles = 0;
 
   auto run_cycle = [&](auto search) {
     if (is_target) match_factors_to_order_matrix(L, *criterion.T, *criterion.M, solution, report);
@@ -82,21 +80,8 @@ RotationResult rotate_oblique(Matrix& L, const RotationCriterion& criterion, con
     return stats;
   };
 
-  while (settled_cycles < 2 && cycle < cycle_limit) {
-    const CycleStatistics stats = run_cycle([&](int, const LineCriterion& f) {
-      return grid_pair_search(oblique_rotation_grid(), f, true, console);
-    });
-    if (stats.settled_pairs == pairs) ++settled_cycles;
-  }
-  if (trace != nullptr) write_switch_message(*trace);
-  double R = std::numeric_limits<double>::max();
-  while (R > tolerance && cycle < cycle_limit) {
-    const CycleStatistics stats = run_cycle([&](int n, const LineCriterion& f) {
-      return resumed_pair_search(dx[static_cast<std::size_t>(n)], kBracketOffset, f, console);
-    });
-    R = stats.MaxDelta;
-  }
-  if (trace != nullptr) write_trace_dash_line(*trace);
+  run_rotation_phases(run_cycle, oblique_rotation_grid(), true, kBracketOffset, dx, pairs, cycle, cycle_limit, tolerance, trace,
+                      console);
 
   result.value = FunVal;
   result.cycles = cycle;

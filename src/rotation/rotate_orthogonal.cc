@@ -2,7 +2,6 @@
 
 #include <cassert>
 #include <cmath>
-#include <limits>
 #include <ostream>
 #include <vector>
 
@@ -54,7 +53,6 @@ RotationResult rotate_orthogonal(Matrix& L, const RotationCriterion& criterion, 
 
   if (trace != nullptr) write_trace_head(*trace);
   int cycle = 0;
-  int settled_cycles = 0;
 
   // One cycle over the pairs; `search` chooses the parameter of pair n.
   auto run_cycle = [&](auto search) {
@@ -81,21 +79,8 @@ RotationResult rotate_orthogonal(Matrix& L, const RotationCriterion& criterion, 
     return stats;
   };
 
-  while (settled_cycles < 2 && cycle < cycle_limit) {
-    const CycleStatistics stats = run_cycle([&](int, const LineCriterion& f) {
-      return grid_pair_search(orthogonal_rotation_grid(), f, false, console);
-    });
-    if (stats.settled_pairs == pairs) ++settled_cycles;
-  }
-  if (trace != nullptr) write_switch_message(*trace);
-  double R = std::numeric_limits<double>::max();
-  while (R > tolerance && cycle < cycle_limit) {
-    const CycleStatistics stats = run_cycle([&](int n, const LineCriterion& f) {
-      return resumed_pair_search(dx[static_cast<std::size_t>(n)], kBracketOffset, f, console);
-    });
-    R = stats.MaxDelta;
-  }
-  if (trace != nullptr) write_trace_dash_line(*trace);
+  run_rotation_phases(run_cycle, orthogonal_rotation_grid(), false, kBracketOffset, dx, pairs, cycle, cycle_limit, tolerance, trace,
+                      console);
 
   result.value = FunVal;
   result.cycles = cycle;

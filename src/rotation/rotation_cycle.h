@@ -3,6 +3,7 @@
 // the factor pairs: the two searches of one pair's parameter, the cycle's
 // statistics and the lines of the iteration trace.
 #include <iosfwd>
+#include <limits>
 #include <vector>
 
 #include "rotation/rotation_line_search.h"
@@ -48,3 +49,30 @@ void write_trace_dash_line(std::ostream& trace);
 void write_trace_head(std::ostream& trace);
 void write_trace_line(std::ostream& trace, int cycle, double FunVal, const CycleStatistics& stats);
 void write_switch_message(std::ostream& trace);
+
+// The two phases of both engines. Grid cycles run until two cycles have
+// settled every pair, then bracketing cycles resume each pair from its
+// previous parameter dx(n) until the largest change is within the tolerance;
+// neither runs past cycle_limit. run_cycle(search) makes one cycle with the
+// given pair search, advances cycle and returns the cycle's statistics.
+template <typename RunCycle>
+void run_rotation_phases(RunCycle&& run_cycle, const std::vector<double>& grid, bool stop_on_failed_point,
+                         double offset, const std::vector<double>& dx, int pairs, const int& cycle,
+                         int cycle_limit, double tolerance, std::ostream* trace, std::ostream& console) {
+  int settled_cycles = 0;
+  while (settled_cycles < 2 && cycle < cycle_limit) {
+    const CycleStatistics stats = run_cycle([&](int, const LineCriterion& f) {
+      return grid_pair_search(grid, f, stop_on_failed_point, console);
+    });
+    if (stats.settled_pairs == pairs) ++settled_cycles;
+  }
+  if (trace != nullptr) write_switch_message(*trace);
+  double R = std::numeric_limits<double>::max();
+  while (R > tolerance && cycle < cycle_limit) {
+    const CycleStatistics stats = run_cycle([&](int n, const LineCriterion& f) {
+      return resumed_pair_search(dx[static_cast<std::size_t>(n)], offset, f, console);
+    });
+    R = stats.MaxDelta;
+  }
+  if (trace != nullptr) write_trace_dash_line(*trace);
+}
