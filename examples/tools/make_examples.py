@@ -107,7 +107,7 @@ def main():
     write("exploratory_raw.inp", """
 TITLE = Exploratory DFA of six simulated series; two AR(1) factors
 OPTIONS = DATA=RAW, TYPE=1, MV=6, NF=2, NAR=1, NMA=0, NLAG=2, NT=200, NSUB=1,
-OPTIONS = ROT=9, KAPPA=0.01, RTYPE=2, BNUMBER=50, RSEED=17, CITYPE=PERCENT;
+OPTIONS = ROT=9, KAPPA=0.01, RTYPE=2, BNUMBER=50, RSEED=17, CITYPE=PERCENT, KILLFILE=0;
 MNAMES = V1, V2, V3, V4, V5, V6;
 ***
 """, raw_block(x))
@@ -118,7 +118,7 @@ MNAMES = V1, V2, V3, V4, V5, V6;
     x = simulate_manifest(rng, lam, [np.diag([0.5, 0.4])], [np.diag([0.3, 0.2])], np.eye(2), NT)
     write("confirmatory_patterns.inp", """
 TITLE = Confirmatory ARMA(1,1) DFA with fixed, free and equal parameters;
-OPTIONS = DATA=RAW, TYPE=2, MV=6, NF=2, NAR=1, NMA=1, NLAG=2, NT=200, NSUB=1, BNUMBER=50, RSEED=23;
+OPTIONS = DATA=RAW, TYPE=2, MV=6, NF=2, NAR=1, NMA=1, NLAG=2, NT=200, NSUB=1, BNUMBER=50, RSEED=23, KILLFILE=0;
 MNAMES = CALM, CONTENT, RELAXED, ACTIVE, ALERT, AWAKE;
 FNAMES = MOOD, ENERGY;
 LOADINGS =
@@ -146,7 +146,7 @@ PSI =
     codes = np.digitize(x, [-1.2, -0.4, 0.4, 1.2]) + 1
     write("ordinal_polychor.inp", """
 TITLE = One-factor AR(1) model for four ordinal series (five categories);
-OPTIONS = DATA=POLYCHOR, TYPE=2, MV=4, NF=1, NAR=1, NLAG=1, NT=200, NSUB=1, BNUMBER=50, RSEED=31;
+OPTIONS = DATA=POLYCHOR, TYPE=2, MV=4, NF=1, NAR=1, NLAG=1, NT=200, NSUB=1, BNUMBER=50, RSEED=31, KILLFILE=0;
 MNAMES = ITEM1, ITEM2, ITEM3, ITEM4;
 FNAMES = TRAIT;
 LAMBDA =
@@ -164,7 +164,7 @@ AR1 =
     x = simulate_manifest(rng, lam, [np.array([[0.5]]), np.array([[0.2]])], [], np.eye(1), NT)
     write("lagged_cor.inp", """
 TITLE = One-factor AR(2) model fitted to lagged correlation matrices;
-OPTIONS = DATA=COR, TYPE=2, MV=4, NF=1, NAR=2, NLAG=2, NT=200, NSUB=1, BNUMBER=50, RSEED=41;
+OPTIONS = DATA=COR, TYPE=2, MV=4, NF=1, NAR=2, NLAG=2, NT=200, NSUB=1, BNUMBER=50, RSEED=41, KILLFILE=0;
 MNAMES = X1, X2, X3, X4;
 FNAMES = F;
 LAMBDA =
@@ -186,7 +186,7 @@ AR2 =
     write("nested_models.inp", """
 TITLE = Nested-model test: are the cross-lagged AR weights zero?;
 OPTIONS = DATA=RAW, TYPE=2, MV=6, NF=2, NAR=1, NLAG=1, NT=200, NSUB=1,
-OPTIONS = BNUMBER=50, RSEED=53, BOOTTEST=2;
+OPTIONS = BNUMBER=50, RSEED=53, BOOTTEST=2, KILLFILE=0;
 MNAMES = A1, A2, A3, B1, B2, B3;
 FNAMES = FA, FB;
 LAMBDA =

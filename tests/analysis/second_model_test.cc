@@ -59,7 +59,7 @@ std::string with_second_options(const std::string& text, const std::string& extr
 }
 
 // The side files stay, for the records to be read afterwards.
-std::string keeping_side_files(const std::string& text) { return replaced(text, "BOOTTEST=2;", "BOOTTEST=2, KILLFILE=3;"); }
+std::string keeping_side_files(const std::string& text) { return replaced(text, "BOOTTEST=2", "BOOTTEST=2, KILLFILE=3"); }
 
 // The program run as a user would, in a scratch directory of its own.
 struct ProgramRun {
