@@ -36,11 +36,20 @@ LaggedArray read_lagged_matrix_record(RecordFile& file, int K, std::initializer_
   if (!file.read_record(record)) stop_reading(console, file, number, "is missing: the file ends before it");
   if (record.size() % kDoubleBytes != 0) stop_reading(console, file, number, "does not hold whole numbers");
   const std::size_t n = record.size() / kDoubleBytes;
-  // The first width that holds enough lags; failing that, the first that
-  // divides the record at all names the shortfall.
+  // A width that holds exactly the lags needed is the one the record was
+  // written at (a full-width record can also divide into more lags of a
+  // smaller width); else the first width that holds enough lags; failing
+  // that, the first that divides the record at all names the shortfall.
   int p = *widths.begin();
   int held = lags_held(n, p);
   for (int w : widths) {
+    if (lags_held(n, w) != K) continue;
+    p = w;
+    held = K;
+    break;
+  }
+  for (int w : widths) {
+    if (held == K) break;
     const int lags = lags_held(n, w);
     if (lags >= K || (held < 0 && lags >= 0)) {
       p = w;

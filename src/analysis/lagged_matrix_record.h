@@ -13,9 +13,9 @@
 void write_lagged_matrix_record(RecordFile& file, const LaggedArray& sigma);
 
 // Reads the next record and returns its lags 0..K as a (K, p, p) array. The
-// width p is the first of the given widths whose p p blocks divide the
-// record into at least K + 1 lags (a record with more lags gives its first
-// K + 1). Stops the run, with a console line naming the file and the record
+// width p is the one whose p p blocks divide the record into exactly K + 1
+// lags, else the first of the given widths that divides it into at least
+// K + 1 lags (a record with more lags gives its first K + 1). Stops the run, with a console line naming the file and the record
 // number, at the end of the file, when the record holds fewer lags than
 // needed, and when it has none of the widths.
 LaggedArray read_lagged_matrix_record(RecordFile& file, int K, std::initializer_list<int> widths,

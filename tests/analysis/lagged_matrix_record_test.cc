@@ -69,6 +69,16 @@ TEST(LaggedMatrixRecord, TakesTheFirstWidthThatFits) {
   EXPECT_EQ(read_lagged_matrix_record(f.file, 1, {2, 3}, console), numbered(1, 2));
 }
 
+// 36 x 25 doubles are also 36 lags of 5 x 5 matrices: the exact lag count
+// tells the width the record was written at.
+TEST(LaggedMatrixRecord, AnExactLagCountDecidesBetweenWidthsThatBothFit) {
+  ScratchFile f("ambiguous");
+  write_lagged_matrix_record(f.file, numbered(24, 6));
+  f.reopen();
+  std::ostringstream console;
+  EXPECT_EQ(read_lagged_matrix_record(f.file, 24, {5, 6}, console), numbered(24, 6));
+}
+
 TEST(LaggedMatrixRecord, StopsOnTooFewLagsAWrongWidthAndTheEndOfTheFile) {
   struct Case {
     const char* what;
