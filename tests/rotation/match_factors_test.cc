@@ -4,22 +4,9 @@
 
 #include <sstream>
 
+#include "util/matrix_algebra.h"
+
 namespace {
-
-Matrix product(const Matrix& X, const Matrix& Y) {
-  Matrix Z(X.rows(), Y.cols());
-  for (int i = 1; i <= X.rows(); ++i)
-    for (int j = 1; j <= Y.cols(); ++j)
-      for (int k = 1; k <= X.cols(); ++k) Z(i, j) += X(i, k) * Y(k, j);
-  return Z;
-}
-
-Matrix transposed(const Matrix& X) {
-  Matrix Y(X.cols(), X.rows());
-  for (int i = 1; i <= X.rows(); ++i)
-    for (int j = 1; j <= X.cols(); ++j) Y(j, i) = X(i, j);
-  return Y;
-}
 
 // Q' X Q for each lag of a set, the way the factors f~ = Q' f carry it.
 template <typename Set>
@@ -30,7 +17,7 @@ Set conjugated(const Set& S, const Matrix& Q, int first_lag, int last_lag) {
     Matrix X(m, m);
     for (int i = 1; i <= m; ++i)
       for (int j = 1; j <= m; ++j) X(i, j) = S(k, i, j);
-    const Matrix Y = product(product(transposed(Q), X), Q);
+    const Matrix Y = multiply(multiply(transpose(Q), X), Q);
     for (int i = 1; i <= m; ++i)
       for (int j = 1; j <= m; ++j) R(k, i, j) = Y(i, j);
   }
@@ -88,10 +75,10 @@ TEST(MatchFactorsToOrderMatrix, RestoresTradedAndReflectedFactors) {
   Q(3, 1) = -1.0;
   Q(2, 2) = 1.0;
   Q(1, 3) = 1.0;
-  Matrix L = product(T, Q);
-  Vector Phi = pack(product(product(transposed(Q), S), Q));
+  Matrix L = multiply(T, Q);
+  Vector Phi = pack(multiply(multiply(transpose(Q), S), Q));
   Matrix3 As = conjugated(A, Q, 1, 2), Bs = conjugated(B, Q, 1, 1);
-  Matrix Psis = product(product(transposed(Q), Psi), Q);
+  Matrix Psis = multiply(multiply(transpose(Q), Psi), Q);
   LaggedArray lagss = conjugated(lags, Q, 0, 1);
   std::ostringstream report;
   match_factors_to_order_matrix(L, T, W, {&Phi, &As, &Bs, &Psis, &lagss}, report);

@@ -6,22 +6,9 @@
 #include <limits>
 #include <sstream>
 
+#include "util/matrix_algebra.h"
+
 namespace {
-
-Matrix product(const Matrix& X, const Matrix& Y) {
-  Matrix Z(X.rows(), Y.cols());
-  for (int i = 1; i <= X.rows(); ++i)
-    for (int j = 1; j <= Y.cols(); ++j)
-      for (int k = 1; k <= X.cols(); ++k) Z(i, j) += X(i, k) * Y(k, j);
-  return Z;
-}
-
-Matrix transposed(const Matrix& X) {
-  Matrix Y(X.cols(), X.rows());
-  for (int i = 1; i <= X.rows(); ++i)
-    for (int j = 1; j <= X.cols(); ++j) Y(j, i) = X(i, j);
-  return Y;
-}
 
 Matrix unpack(const Vector& packed, int m) {
   Matrix S(m, m);
@@ -113,7 +100,7 @@ TEST(PlanarTransformation, OrthogonalRotationTurnsThePairAndKeepsLLt) {
     EXPECT_EQ(s.L(i, 2), L0(i, 2));
   }
   rotate_factor_pair(s.L, 2, 1, -0.37);
-  expect_near(product(s.L, transposed(s.L)), product(L0, transposed(L0)), 1e-14);
+  expect_near(multiply(s.L, transpose(s.L)), multiply(L0, transpose(L0)), 1e-14);
 }
 
 // The in-place steps against the matrix products they stand for: with T the
@@ -136,21 +123,21 @@ TEST(PlanarTransformation, ObliqueTransformationIsTheSimilarityOfItsMatrix) {
     T(c.p, c.q) = c.t / D;
     Tinv(c.p, c.p) = D;
     Tinv(c.p, c.q) = -c.t;
-    expect_near(product(T, Tinv), product(Tinv, T), 1e-15);
+    expect_near(multiply(T, Tinv), multiply(Tinv, T), 1e-15);
 
     ASSERT_EQ(transform_factor_pair(s.L, c.p, c.q, c.t, s.carried()), 0);
-    expect_near(s.L, product(before.L, Tinv), 1e-14);
+    expect_near(s.L, multiply(before.L, Tinv), 1e-14);
     const Matrix Phi_new = unpack(s.Phi, 3);
-    expect_near(Phi_new, product(product(T, unpack(before.Phi, 3)), transposed(T)), 1e-14);
+    expect_near(Phi_new, multiply(multiply(T, unpack(before.Phi, 3)), transpose(T)), 1e-14);
     EXPECT_EQ(Phi_new(c.p, c.p), 1.0);
-    for (int k = 1; k <= 2; ++k) expect_near(lag_of(s.A, k), product(product(T, lag_of(before.A, k)), Tinv), 1e-14);
-    expect_near(lag_of(s.B, 1), product(product(T, lag_of(before.B, 1)), Tinv), 1e-14);
-    expect_near(s.Psi, product(product(T, before.Psi), transposed(T)), 1e-14);
+    for (int k = 1; k <= 2; ++k) expect_near(lag_of(s.A, k), multiply(multiply(T, lag_of(before.A, k)), Tinv), 1e-14);
+    expect_near(lag_of(s.B, 1), multiply(multiply(T, lag_of(before.B, 1)), Tinv), 1e-14);
+    expect_near(s.Psi, multiply(multiply(T, before.Psi), transpose(T)), 1e-14);
     for (int k = 0; k <= 2; ++k)
-      expect_near(lag_of(s.lags, k), product(product(T, lag_of(before.lags, k)), transposed(T)), 1e-14);
+      expect_near(lag_of(s.lags, k), multiply(multiply(T, lag_of(before.lags, k)), transpose(T)), 1e-14);
     // The implied correlations stay.
-    expect_near(product(product(s.L, Phi_new), transposed(s.L)),
-                product(product(before.L, unpack(before.Phi, 3)), transposed(before.L)), 1e-14);
+    expect_near(multiply(multiply(s.L, Phi_new), transpose(s.L)),
+                multiply(multiply(before.L, unpack(before.Phi, 3)), transpose(before.L)), 1e-14);
   }
 }
 

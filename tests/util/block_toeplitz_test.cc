@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "util/fatal_stop.h"
+#include "util/matrix_algebra.h"
 
 namespace {
 
@@ -16,21 +17,6 @@ LaggedArray blocks(int nblocks, int m, F f) {
     for (int i = 1; i <= m; ++i)
       for (int j = 1; j <= m; ++j) a(k, i, j) = f(k, i, j);
   return a;
-}
-
-Matrix block(const LaggedArray& a, int k) {
-  Matrix b(a.rows(), a.cols());
-  for (int i = 1; i <= a.rows(); ++i)
-    for (int j = 1; j <= a.cols(); ++j) b(i, j) = a(k, i, j);
-  return b;
-}
-
-Matrix times(const Matrix& a, const Matrix& b) {
-  Matrix c(a.rows(), b.cols());
-  for (int i = 1; i <= a.rows(); ++i)
-    for (int j = 1; j <= b.cols(); ++j)
-      for (int l = 1; l <= a.cols(); ++l) c(i, j) += a(i, l) * b(l, j);
-  return c;
 }
 
 void expect_near(const Matrix& a, const Matrix& b, double tol) {
@@ -54,8 +40,8 @@ TEST(BttInverse, ArOneGivesPowersOfPhi) {
   power(1, 1) = power(2, 2) = 1.0;
   for (int k = 0; k < n; ++k) {
     SCOPED_TRACE(k);
-    expect_near(block(X, k), power, 1e-15);
-    power = times(power, phi);
+    expect_near(lag_block(X, k), power, 1e-15);
+    power = multiply(power, phi);
   }
 }
 
@@ -69,8 +55,8 @@ TEST(BttInverse, ProductWithInverseIsIdentityAndTruncates) {
   btt_product(A, n, X, n, C);
   Matrix identity(3, 3);
   for (int i = 1; i <= 3; ++i) identity(i, i) = 1.0;
-  expect_near(block(C, 0), identity, 1e-15);
-  for (int k = 1; k < n; ++k) expect_near(block(C, k), Matrix(3, 3), 1e-14);
+  expect_near(lag_block(C, 0), identity, 1e-15);
+  for (int k = 1; k < n; ++k) expect_near(lag_block(C, k), Matrix(3, 3), 1e-14);
 }
 
 TEST(BttInverse, SingleBlockOrNoUsedBlocksGiveIdentityOnly) {
@@ -82,7 +68,7 @@ TEST(BttInverse, SingleBlockOrNoUsedBlocksGiveIdentityOnly) {
   const LaggedArray many = blocks(3, 2, [](int, int, int) { return 3.0; });
   LaggedArray Y(3, 2, 2, 9.0);  // longer output: cleared beyond the blocks computed
   btt_inverse(many, 1, 1, Y);
-  for (int k = 1; k <= 3; ++k) EXPECT_EQ(block(Y, k), Matrix(2, 2));
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(lag_block(Y, k), Matrix(2, 2));
 }
 
 TEST(BttInverse, KindZeroStopsTheRun) {
@@ -108,11 +94,11 @@ TEST(BttProduct, IsTheTruncatedBlockConvolution) {
       Matrix expected(2, 2);
       for (int j = 0; j <= k; ++j) {
         if (k - j >= c.pA || j >= c.pB) continue;
-        const Matrix term = times(block(A, k - j), block(B, j));
+        const Matrix term = multiply(lag_block(A, k - j), lag_block(B, j));
         for (int r = 1; r <= 2; ++r)
           for (int s = 1; s <= 2; ++s) expected(r, s) += term(r, s);
       }
-      expect_near(block(C, k), expected, 1e-13);
+      expect_near(lag_block(C, k), expected, 1e-13);
     }
   }
 }
