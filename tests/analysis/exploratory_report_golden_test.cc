@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "explore_test_support.h"
+#include "golden_report_support.h"
 
 namespace {
 
@@ -30,29 +31,6 @@ std::string read_text(const std::filesystem::path& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-std::vector<std::string> tokens_of(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> tokens;
-  for (std::string t; in >> t;) tokens.push_back(t);
-  return tokens;
-}
-
-bool same_line(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  const std::vector<std::string> x = tokens_of(a);
-  const std::vector<std::string> y = tokens_of(b);
-  if (x.size() != y.size()) return false;
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    if (x[i] == y[i]) continue;
-    char* end_x = nullptr;
-    char* end_y = nullptr;
-    const double u = std::strtod(x[i].c_str(), &end_x);
-    const double v = std::strtod(y[i].c_str(), &end_y);
-    if (*end_x != '\0' || *end_y != '\0' || !(std::abs(u - v) <= 1e-8)) return false;
-  }
-  return true;
 }
 
 // The report lines from `back` lines before the first line equal to marker
@@ -69,17 +47,7 @@ std::vector<std::string> from_marker(const std::string& report, const std::strin
 }
 
 void compare_with_golden(const std::vector<std::string>& lines, const std::string& name) {
-  const std::filesystem::path golden = std::filesystem::path(CORVANTIDE_TEST_DATA) / "analysis/explore" / name;
-  if (std::getenv("CORVANTIDE_UPDATE_GOLDEN") != nullptr) {
-    std::ofstream out(golden);
-    for (const std::string& line : lines) out << line << '\n';
-  }
-  const std::vector<std::string> expected = lines_of(read_text(golden));
-  ASSERT_FALSE(expected.empty()) << golden;
-  for (std::size_t i = 0; i < std::min(lines.size(), expected.size()); ++i)
-    ASSERT_TRUE(same_line(lines[i], expected[i])) << "line " << i + 1 << "\n  got:      " << lines[i]
-                                                  << "\n  expected: " << expected[i];
-  EXPECT_EQ(lines.size(), expected.size());
+  compare_with_golden_file(lines, std::filesystem::path(CORVANTIDE_TEST_DATA) / "analysis/explore" / name);
 }
 
 std::string example_with(const std::string& options) {

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "../scratch_directory.h"
+#include "golden_report_support.h"
 #include "report_test_support.h"
 
 namespace {
@@ -34,9 +36,8 @@ std::string read_text(const std::filesystem::path& path) {
 // Runs the program on the specification with KILLFILE=3 added, in a
 // scratch directory, and returns the report file.
 std::string run_program(const std::filesystem::path& input, const std::string& name) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("corvantide_golden_" + name);
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const ScratchDirectory scratch;
+  const std::filesystem::path& dir = scratch.dir();
   std::string text = read_text(input);
   const std::size_t end = text.find(';', text.find("OPTIONS"));
   text.insert(end, ", KILLFILE=3");
@@ -46,7 +47,6 @@ std::string run_program(const std::filesystem::path& input, const std::string& n
       "cd '" + dir.string() + "' && '" + CORVANTIDE_BINARY + "' < answers > console.txt 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << read_text(dir / "console.txt");
   const std::string report = read_text(dir / (name + ".gof"));
-  std::filesystem::remove_all(dir);
   return report;
 }
 
@@ -72,44 +72,8 @@ std::vector<std::string> report_sections(const std::string& report, const std::s
   return {};
 }
 
-std::vector<std::string> tokens_of(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> tokens;
-  for (std::string t; in >> t;) tokens.push_back(t);
-  return tokens;
-}
-
-bool as_number(const std::string& token, double& value) {
-  char* end = nullptr;
-  value = std::strtod(token.c_str(), &end);
-  return end != token.c_str() && *end == '\0';
-}
-
-bool same_line(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  const std::vector<std::string> x = tokens_of(a);
-  const std::vector<std::string> y = tokens_of(b);
-  if (x.size() != y.size()) return false;
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    double u = 0.0, v = 0.0;
-    if (x[i] == y[i]) continue;
-    if (!as_number(x[i], u) || !as_number(y[i], v) || !(std::abs(u - v) <= 1e-8)) return false;
-  }
-  return true;
-}
-
 void compare_with_golden(const std::vector<std::string>& lines, const std::string& golden_name) {
-  const std::filesystem::path golden = std::filesystem::path(CORVANTIDE_TEST_DATA) / "analysis/report" / golden_name;
-  if (std::getenv("CORVANTIDE_UPDATE_GOLDEN") != nullptr) {
-    std::ofstream out(golden);
-    for (const std::string& line : lines) out << line << '\n';
-  }
-  const std::vector<std::string> expected = report_lines(read_text(golden));
-  ASSERT_FALSE(expected.empty()) << golden;
-  for (std::size_t i = 0; i < std::min(lines.size(), expected.size()); ++i)
-    ASSERT_TRUE(same_line(lines[i], expected[i])) << "line " << i + 1 << "\n  got:      " << lines[i]
-                                                  << "\n  expected: " << expected[i];
-  EXPECT_EQ(lines.size(), expected.size());
+  compare_with_golden_file(lines, std::filesystem::path(CORVANTIDE_TEST_DATA) / "analysis/report" / golden_name);
 }
 
 TEST(ReportGolden, ConfirmatoryArmaExample) {
