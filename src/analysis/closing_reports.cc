@@ -9,8 +9,8 @@
 #include "analysis/model_analysis.h"
 #include "analysis/residuals_discrepancy.h"
 #include "model/block_toeplitz_check.h"
-#include "util/matrix_algebra.h"
 #include "util/fortran_format.h"
+#include "util/matrix_algebra.h"
 #include "util/matrix_printers.h"
 #include "util/report_headings.h"
 

@@ -12,16 +12,15 @@
 
 #include "analysis/ma_shock_correlations.h"
 #include "analysis/model_analysis.h"
-#include "util/matrix_algebra.h"
 #include "model/shock_factor_representation.h"
 #include "rotation/dynamic_transformation.h"
 #include "util/fortran_format.h"
+#include "util/matrix_algebra.h"
 #include "util/matrix_printers.h"
 #include "util/report_headings.h"
 
 namespace {
 
-constexpr int kExploratory = 1;
 
 bool shows_correlated_shocks(int printtype) { return printtype == 3 || printtype == 20; }
 

@@ -20,18 +20,11 @@
 
 namespace {
 
-inline constexpr int kFirstCode = 1000;
 inline constexpr int kTracePrint = 20;
-inline constexpr int kSpearYes = 1;
-inline constexpr int kExploratory = 1;
-inline constexpr int kConfirmatory = 2;
 inline constexpr double kUnitVarianceTolerance = 1e-6;
 inline constexpr double kVanishingPivot = 1e-15;   // D of Psi and of Theta
 inline constexpr double kAtLowerBound = 1e-4;
 
-void empty_lines(std::ostream& report, int n) {
-  for (int i = 0; i < n; ++i) report << '\n';
-}
 
 // How many pattern elements share each parameter (index code - 1000).
 template <typename Codes>

@@ -11,8 +11,8 @@
 #include "analysis/lagged_data.h"
 #include "analysis/model_analysis.h"
 #include "analysis/weighted_ssr.h"
-#include "util/matrix_algebra.h"
 #include "util/fortran_format.h"
+#include "util/matrix_algebra.h"
 #include "util/matrix_printers.h"
 #include "util/report_headings.h"
 
@@ -23,14 +23,8 @@ inline constexpr double kCosineLimit = 1e-4;       // largest residual cosine
 inline constexpr double kConstraintLimit = 1e-6;   // largest summed constraint value
 inline constexpr double kNoBestPoint = 1e20;
 inline constexpr double kRhoLowerBound = 0.001;
-inline constexpr int kFirstCode = 1000;
 inline constexpr int kTracePrint = 20;
-inline constexpr int kSpearYes = 1;
-inline constexpr int kExploratory = 1;
 
-void empty_lines(std::ostream& report, int n) {
-  for (int i = 0; i < n; ++i) report << '\n';
-}
 
 template <typename Codes>
 void bound_pattern(const Codes& fix, double lower, double upper, Vector& Plo, Vector& Pup) {

@@ -15,11 +15,6 @@
 
 namespace {
 
-constexpr int kRawData = 1;
-constexpr int kCorrelationData = 2;
-constexpr int kPolychoricData = 3;
-constexpr int kExploratory = 1;
-constexpr int kConfirmatory = 2;
 constexpr int kOrthogonalIdentifications = 1;
 constexpr int kNoShockLags = -1000;
 constexpr int kThresholdSlots = 11;  // slots 0..10 of every ordinal variable

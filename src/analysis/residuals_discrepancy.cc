@@ -7,15 +7,13 @@
 #include <string>
 
 #include "analysis/factor_autocorrelation_report.h"
-#include "util/matrix_algebra.h"
 #include "util/fortran_format.h"
+#include "util/matrix_algebra.h"
 #include "util/matrix_printers.h"
 #include "util/report_headings.h"
 
 namespace {
 
-constexpr int kExploratory = 1;
-constexpr int kConfirmatory = 2;
 constexpr int kTableDecimals = 3;
 
 bool prints_residuals(int printtype) { return printtype == 2 || printtype == 3 || printtype == 20; }

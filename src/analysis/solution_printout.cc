@@ -9,9 +9,9 @@
 #include "analysis/factor_autocorrelation_report.h"
 #include "model/block_toeplitz_check.h"
 #include "model/companion_modulus.h"
-#include "util/matrix_algebra.h"
 #include "util/cell_tables.h"
 #include "util/fortran_format.h"
+#include "util/matrix_algebra.h"
 #include "util/matrix_printers.h"
 #include "util/report_headings.h"
 

@@ -6,24 +6,17 @@
 
 #include "analysis/fitted_model_record.h"
 #include "analysis/model_analysis.h"
-#include "model/ldl_covariance.h"
 #include "analysis/solution_printout.h"
+#include "model/ldl_covariance.h"
 #include "run/side_files.h"
 #include "util/fortran_format.h"
 #include "util/report_headings.h"
 
 namespace {
 
-inline constexpr int kFirstCode = 1000;  // fix codes 1000 + k name parameter k
-inline constexpr int kPolychoricData = 3;
-inline constexpr int kSpearYes = 1;
-inline constexpr int kConfirmatory = 2;
 inline constexpr int kTracePrint = 20;
 inline constexpr int kDetailPrint = 3;
 
-void empty_lines(std::ostream& report, int n) {
-  for (int i = 0; i < n; ++i) report << '\n';
-}
 
 // Every element coded 1000 + k takes its starting value in the value array
 // and in para(k); the last member of an equality group visited sets para.

@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "util/matrix_algebra.h"
 #include "util/fortran_format.h"
+#include "util/matrix_algebra.h"
 #include "util/matrix_helpers.h"
 #include "util/report_headings.h"
 

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kExploratory = 1;
-constexpr int kConfirmatory = 2;
 constexpr int kDebugPrint = 20;
 
 void boxed_heading_between_breaks(std::ostream& report, const std::string& heading) {

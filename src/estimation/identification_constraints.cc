@@ -13,7 +13,6 @@
 
 namespace {
 
-inline constexpr int kFirstCode = 1000;  // codes 1000 + t name parameter t
 
 int parameter_of(int code) {
   assert(code > kFirstCode);

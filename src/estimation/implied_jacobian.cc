@@ -16,7 +16,6 @@
 
 namespace {
 
-inline constexpr int kFirstCode = 1000;            // codes 1000 + q name parameter q
 inline constexpr int kIdentityLeadingBlock = 1;    // the kind of BTT inverse used
 
 int parameter_of(int code) { return code - kFirstCode; }

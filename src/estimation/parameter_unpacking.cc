@@ -5,7 +5,6 @@
 
 namespace {
 
-inline constexpr int kFirstCode = 1000;
 
 template <typename Codes, typename Values>
 void unpack_pattern(const Codes& fix, Values& val, const Vector& x) {

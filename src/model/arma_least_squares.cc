@@ -7,10 +7,10 @@
 #include <ostream>
 #include <string>
 
-#include "util/matrix_algebra.h"
 #include "model/ldl_covariance.h"
 #include "util/fortran_format.h"
 #include "util/lapack.h"
+#include "util/matrix_algebra.h"
 #include "util/matrix_helpers.h"
 
 namespace {

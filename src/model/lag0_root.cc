@@ -6,9 +6,9 @@
 #include <ostream>
 #include <string>
 
-#include "util/matrix_algebra.h"
 #include "util/fatal_stop.h"
 #include "util/fortran_format.h"
+#include "util/matrix_algebra.h"
 
 void TRI(double tolerance, const Vector& A, int N, Vector& T, double& det, int& nzero, double& rmin,
          std::ostream& report) {

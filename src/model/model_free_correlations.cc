@@ -8,10 +8,10 @@
 
 #include "model/block_toeplitz_check.h"
 #include "model/companion_modulus.h"
-#include "util/matrix_algebra.h"
 #include "model/whittle_recursion.h"
 #include "util/fortran_format.h"
 #include "util/jacobi_eigen.h"
+#include "util/matrix_algebra.h"
 #include "util/matrix_helpers.h"
 
 namespace {

@@ -9,7 +9,6 @@
 
 namespace {
 
-inline constexpr int kFirstCode = 1000;
 inline constexpr std::size_t kLabelLength = 20;
 
 std::string label(std::string text) {

@@ -7,7 +7,6 @@
 
 namespace {
 
-inline constexpr int kFirstCode = 1000;        // codes 1000 + k name parameter k
 inline constexpr int kGroupNotMet = -100;      // group_codes entry before the group is met
 inline constexpr double kUnusedStart = -1000.0;
 

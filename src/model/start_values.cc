@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "model/arma_least_squares.h"
-#include "util/matrix_algebra.h"
 #include "model/factor_standardization.h"
 #include "model/ldl_covariance.h"
 #include "model/model_free_correlations.h"
@@ -14,7 +13,9 @@
 #include "model/process_model.h"
 #include "model/start_loadings.h"
 #include "util/fortran_format.h"
+#include "util/matrix_algebra.h"
 #include "util/matrix_helpers.h"
+#include "util/report_headings.h"
 
 namespace {
 
@@ -44,9 +45,6 @@ void trace_phi_star(std::ostream& report, const LaggedArray& phi_value) {
   }
 }
 
-void empty_lines(std::ostream& report, int n) {
-  for (int i = 0; i < n; ++i) report << '\n';
-}
 
 }  // namespace
 

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kExploratory = 1;
-constexpr int kConfirmatory = 2;
 constexpr int kMovingBlocks = 1;
 constexpr int kParametric = 2;
 constexpr int kCrawfer = 1;

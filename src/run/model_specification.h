@@ -13,6 +13,16 @@ inline constexpr int kOptionNotGiven = 5;          // DATA and SPEAR
 inline constexpr int kDefaultToClock = -100;       // RSEED, NT
 inline constexpr int kBlockLengthNotGiven = -10;   // BLOCKLEN
 
+// Codes of the options DATA, TYPE and SPEAR.
+inline constexpr int kRawData = 1;
+inline constexpr int kCorrelationData = 2;
+inline constexpr int kPolychoricData = 3;
+inline constexpr int kExploratory = 1;
+inline constexpr int kConfirmatory = 2;
+inline constexpr int kSpearYes = 1;
+// Free parameter k of a fit carries the fix code kFirstCode + k.
+inline constexpr int kFirstCode = 1000;
+
 struct ModelSpecification {
   // Option fields, set by the OPTIONS paragraph; 0 at program start. The
   // comment gives the default applied at the first OPTIONS line.

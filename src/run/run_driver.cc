@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kCorrelationData = 2;  // DATA = COR
 
 bool bootstrap_test_requested(const BootstrapOptions& boot) { return boot.BOOTTEST >= 1 && boot.BOOTTEST <= 3; }
 

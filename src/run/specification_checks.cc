@@ -15,8 +15,6 @@ constexpr int kCrawfer = 1;
 constexpr int kGeomin = 9;
 constexpr int kMovingBlocks = 1;
 constexpr int kParametric = 2;
-constexpr int kRawData = 1;
-constexpr int kCorrelationData = 2;
 constexpr int kOrdinalData = 3;
 
 [[noreturn]] void refuse(RunState& run, const std::string& message) {

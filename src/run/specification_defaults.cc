@@ -10,10 +10,7 @@
 
 namespace {
 
-constexpr int kConfirmatory = 2;
-constexpr int kExploratory = 1;
 constexpr int kTargetCriterion = 10;
-constexpr int kSpearYes = 1;
 constexpr int kMovingBlocks = 1;
 
 template <typename FixArray, typename ValArray>

@@ -70,3 +70,7 @@ int int_to_text(int value, std::string& field) {
   field.resize(static_cast<std::size_t>(w), ' ');
   return 0;
 }
+
+void empty_lines(std::ostream& unit, int n) {
+  for (int i = 0; i < n; ++i) unit << '\n';
+}

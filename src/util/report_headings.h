@@ -27,3 +27,6 @@ void print_dash_lines(std::ostream& unit);
 // Returns 0, or 1 with the field set to "*" and blanks when the sign and the
 // digits need more than w characters.
 [[nodiscard]] int int_to_text(int value, std::string& field);
+
+// n empty lines.
+void empty_lines(std::ostream& unit, int n);

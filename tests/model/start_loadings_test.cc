@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "util/matrix_algebra.h"
 #include "model/start_loading_rotation.h"
+#include "util/matrix_algebra.h"
 
 namespace {
 

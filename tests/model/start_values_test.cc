@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "util/matrix_algebra.h"
 #include "model/ldl_covariance.h"
 #include "model/process_model.h"
 #include "start_references.h"
 #include "test_models.h"
+#include "util/matrix_algebra.h"
 
 namespace {
 
