@@ -21,7 +21,6 @@
 
 namespace {
 
-
 bool shows_correlated_shocks(int printtype) { return printtype == 3 || printtype == 20; }
 
 }  // namespace

@@ -25,7 +25,6 @@ inline constexpr double kUnitVarianceTolerance = 1e-6;
 inline constexpr double kVanishingPivot = 1e-15;   // D of Psi and of Theta
 inline constexpr double kAtLowerBound = 1e-4;
 
-
 // How many pattern elements share each parameter (index code - 1000).
 template <typename Codes>
 void count_members(const Codes& fix, std::vector<int>& members) {

@@ -25,7 +25,6 @@ inline constexpr double kNoBestPoint = 1e20;
 inline constexpr double kRhoLowerBound = 0.001;
 inline constexpr int kTracePrint = 20;
 
-
 template <typename Codes>
 void bound_pattern(const Codes& fix, double lower, double upper, Vector& Plo, Vector& Pup) {
   for (int e = 0; e < fix.size(); ++e) {

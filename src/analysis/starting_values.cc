@@ -17,7 +17,6 @@ namespace {
 inline constexpr int kTracePrint = 20;
 inline constexpr int kDetailPrint = 3;
 
-
 // Every element coded 1000 + k takes its starting value in the value array
 // and in para(k); the last member of an equality group visited sets para.
 template <typename Codes, typename Values>

@@ -13,7 +13,6 @@
 
 namespace {
 
-
 int parameter_of(int code) {
   assert(code > kFirstCode);
   return code - kFirstCode;

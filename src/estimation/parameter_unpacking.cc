@@ -5,7 +5,6 @@
 
 namespace {
 
-
 template <typename Codes, typename Values>
 void unpack_pattern(const Codes& fix, Values& val, const Vector& x) {
   assert(fix.size() == val.size());

@@ -45,7 +45,6 @@ void trace_phi_star(std::ostream& report, const LaggedArray& phi_value) {
   }
 }
 
-
 }  // namespace
 
 int ProcessModel::start_com(bool polychoric, const LaggedArray& Sigma, StartValueArrays& start,

@@ -10,7 +10,6 @@
 
 namespace {
 
-
 bool bootstrap_test_requested(const BootstrapOptions& boot) { return boot.BOOTTEST >= 1 && boot.BOOTTEST <= 3; }
 
 void announce(RunState& run, const char* line) { run.console() << line << std::endl; }
