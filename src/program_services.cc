@@ -1,4 +1,4 @@
-#include "run/run_services.h"
+#include "program_services.h"
 
 #include "analysis/model_analysis.h"
 #include "run/analysis_details.h"
