@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cmath>
 #include <ostream>
 #include <string>
 
@@ -20,10 +19,7 @@ namespace {
 
 constexpr int kMovingBlocks = 1;  // BOOTTYPE
 constexpr int kParametric = 2;
-constexpr int kThresholdSlots = 11;     // slots 0..10
-constexpr int kMaxThresholds = 10;      // slots 1..10
-constexpr double kEndOfThresholds = 1e10;
-constexpr double kEndTolerance = 1e-10;
+constexpr int kThresholdSlots = 11;  // slots 0..10
 
 [[noreturn]] void missing_record(RunState& run, const RecordFile& file, const char* kind, const std::string& why) {
   run.console() << " ERROR: " << kind << " record " << file.records_read() + 1 << " of file " << file.path()
@@ -37,12 +33,6 @@ std::vector<int> kept_variables(int specified_mv, const std::vector<int>& delete
   for (int i = 1; i <= specified_mv; ++i)
     if (!std::binary_search(deleted.begin(), deleted.end(), i)) kept.push_back(i);
   return kept;
-}
-
-int thresholds_of(const Matrix& ThresholdPop, int i) {
-  int k = 0;
-  while (k < kMaxThresholds && std::abs(ThresholdPop(i, k + 2) - kEndOfThresholds) >= kEndTolerance) ++k;
-  return k;
 }
 
 // The next population-threshold record, read at the width of the
@@ -62,7 +52,7 @@ Matrix read_population_thresholds(RunState& run, const std::vector<int>& deleted
   // correlations take.
   if (run.boot.GENMAN == kPolychoricSamples)
     for (int i = 1; i <= spec.mv; ++i)
-      if (thresholds_of(ThresholdPop, i) == kMaxThresholds) {
+      if (threshold_count(ThresholdPop, i) == kMaxThresholds) {
         run.console() << " ERROR: population-threshold record " << pth.records_read() << " of file " << pth.path()
                       << " gives the variable " << trim_trailing_blanks(spec.mnames(i))
                       << " 10 thresholds (11 categories); polychoric correlations (GENMAN = 4) take at most 10 "

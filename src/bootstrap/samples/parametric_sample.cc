@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kMaxThresholds = 10;           // slots 1..10
 constexpr double kEndOfThresholds = 1e10;
 constexpr double kEndTolerance = 1e-10;
 
@@ -52,18 +51,22 @@ void advance_factor_process(int t, const Matrix3& A, const Matrix3& B, int r, co
   for (int a = 1; a <= m; ++a) fake_f(a, ct) = fake_shock(a, ct) + fake_f(a, ct);
 }
 
+int threshold_count(const Matrix& ThresholdPop, int i) {
+  int k = 0;
+  while (k < kMaxThresholds && std::abs(ThresholdPop(i, k + 2) - kEndOfThresholds) >= kEndTolerance) ++k;
+  return k;
+}
+
 void categorise(const Matrix& bootraw, const Matrix& ThresholdPop, IntMatrix& IBootRaw) {
   const int p = bootraw.rows();
   const int T = bootraw.cols();
   IBootRaw.assign(p, T, 0);
-  for (int i = 1; i <= p; ++i) {
-    for (int k = 1; k <= kMaxThresholds; ++k) {
+  for (int i = 1; i <= p; ++i)
+    for (int k = 1; k <= threshold_count(ThresholdPop, i); ++k) {
       const double tau = ThresholdPop(i, k + 1);
-      if (std::abs(tau - kEndOfThresholds) < kEndTolerance) break;
       for (int t = 1; t <= T; ++t)
         if (bootraw(i, t) > tau) IBootRaw(i, t) += 1;
     }
-  }
 }
 
 ParametricSampler::ParametricSampler(const ParametricModel& model, const ParametricSampleOptions& options,

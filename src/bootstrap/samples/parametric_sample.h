@@ -22,6 +22,7 @@
 inline constexpr int kContinuousSamples = 2;   // GENMAN 2: cross-products of the series
 inline constexpr int kCategoryScores = 3;      // GENMAN 3: category numbers as scores
 inline constexpr int kPolychoricSamples = 4;   // GENMAN 4: polychoric correlations
+inline constexpr int kMaxThresholds = 10;      // threshold slots 1..10 of a variable
 
 struct ParametricSampleOptions {
   int GENMAN = kContinuousSamples;
@@ -45,9 +46,12 @@ inline int occasion_column(int t, int r) { return t + r + 1; }
 void advance_factor_process(int t, const Matrix3& A, const Matrix3& B, int r, const Matrix& fake_shock,
                             Matrix& fake_f);
 
-// The category of each value: the number of the variable's thresholds
-// (slots 1..10 of ThresholdPop, p x 11 with column k + 1 holding slot k, up
-// to the first slot equal to 1e10) that lie strictly below it.
+// The thresholds of variable i: slots 1..10 of ThresholdPop (p x 11,
+// column k + 1 holding slot k) up to the first slot equal to 1e10.
+int threshold_count(const Matrix& ThresholdPop, int i);
+
+// The category of each value: the number of the variable's thresholds that
+// lie strictly below it, 0 up to 10.
 void categorise(const Matrix& bootraw, const Matrix& ThresholdPop, IntMatrix& IBootRaw);
 
 // Draws the samples of one data set from one fitted model; the work arrays
