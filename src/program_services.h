@@ -5,14 +5,15 @@
 #include <array>
 #include <memory>
 
+#include "bootstrap/samples/bootstrap_sample_generator.h"
 #include "run/run_services.h"
 #include "run/run_state.h"
 
 class ModelAnalysis;
 
 // The services of the program as built so far: the specification reader,
-// the details print and the analysis of each model (one instance per model,
-// built at its first call); the sample generation and the summaries and
+// the details print, the analysis of each model (one instance per model,
+// built at its first call) and the sample generation; the summaries and
 // tests do nothing yet.
 class ProgramServices : public RunServices {
  public:
@@ -20,10 +21,8 @@ class ProgramServices : public RunServices {
   ~ProgramServices() override;
   void read_input_specification(RunState& run, int model) override;
   void print_analysis_details(RunState& run, int model) override;
-  // The fits of the bootstrap samples (from unit 107) wait for the sample
-  // generator: until it writes samples there is nothing to read.
   void run_model_analysis(RunState& run, int model, bool is_original_data, const AnalysisUnits& units) override;
-  void generate_bootstrap_samples(RunState&) override {}
+  void generate_bootstrap_samples(RunState& run) override;
   void number_model_parameters(RunState&) override {}
   void summarize_dataset(RunState&) override {}
   void compute_bootstrap_tests(RunState&) override {}
@@ -31,4 +30,5 @@ class ProgramServices : public RunServices {
 
  private:
   std::array<std::unique_ptr<ModelAnalysis>, 2> analyses;
+  BootstrapSampleGenerator generator;
 };
