@@ -128,9 +128,13 @@ bool same_file(const std::string& a, const std::string& b) {
   std::error_code error;
   // Absolute first: a relative path none of whose parts exists would come
   // back unresolved ("x.tou" against "./x.tou").
-  const auto canonical_a = std::filesystem::weakly_canonical(std::filesystem::absolute(a, error), error);
+  const auto absolute_a = std::filesystem::absolute(a, error);
   if (error) return false;
-  const auto canonical_b = std::filesystem::weakly_canonical(std::filesystem::absolute(b, error), error);
+  const auto canonical_a = std::filesystem::weakly_canonical(absolute_a, error);
+  if (error) return false;
+  const auto absolute_b = std::filesystem::absolute(b, error);
+  if (error) return false;
+  const auto canonical_b = std::filesystem::weakly_canonical(absolute_b, error);
   if (error) return false;
   if (canonical_a == canonical_b) return true;
   if (!std::filesystem::exists(a, error) || !std::filesystem::exists(b, error)) return false;

@@ -119,7 +119,10 @@ bool RecordFile::open_create_for_read_write(const std::string& path) {
 bool RecordFile::open_existing_for_reading(const std::string& path) {
   close();
   file_path = path;
-  if (!std::filesystem::is_regular_file(path)) return false;
+  // A name the system refuses (too long, a loop of links, a directory that
+  // cannot be searched) is a file that cannot be opened, as a missing one is.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
   return open(path, std::ios::in);
 }
 

@@ -45,7 +45,10 @@ std::string resolve_file_name(const std::string& name, int unit, std::istream& c
 bool TextFile::open_existing_for_reading(const std::string& path) {
   close();
   file_path = path;
-  if (!std::filesystem::is_regular_file(path)) return false;
+  // A name the system refuses (too long, a loop of links, a directory that
+  // cannot be searched) is a file that cannot be opened, as a missing one is.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
   stream.open(path, std::ios::in);
   return stream.is_open();
 }

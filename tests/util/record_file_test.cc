@@ -213,6 +213,17 @@ TEST_F(RecordFileTest, MissingFileIsNotOpened) {
   EXPECT_FALSE(fs::exists(path("missing.bin")));
 }
 
+TEST_F(RecordFileTest, NamesTheSystemRefusesAreNotOpened) {
+  fs::create_symlink("loop_b", path("loop_a"));
+  fs::create_symlink("loop_a", path("loop_b"));
+  for (const std::string& name : {path("") + std::string(300, 'b') + ".stv", path("loop_a"), path("loop_a") + "/x.stv"}) {
+    SCOPED_TRACE(name.substr(name.size() > 40 ? name.size() - 40 : 0));
+    RecordFile in;
+    EXPECT_FALSE(in.open_existing_for_reading(name));
+    EXPECT_FALSE(in.is_open());
+  }
+}
+
 TEST_F(RecordFileTest, DamagedFilesStopWithFileAndRecordNamed) {
   const std::string good = path("good.bin");
   {

@@ -134,6 +134,29 @@ TEST_F(TextFileTest, MissingFilesAndDirectoriesAreNotOpened) {
   EXPECT_FALSE(out.open_replace_for_writing(path("no/such/dir/out.txt")));
 }
 
+// Names the system refuses: each is a file that cannot be opened, never an
+// exception out of the file layer.
+TEST_F(TextFileTest, NamesTheSystemRefusesAreNotOpened) {
+  fs::create_symlink("loop_b", path("loop_a"));
+  fs::create_symlink("loop_a", path("loop_b"));
+  const struct {
+    const char* what;
+    std::string name;
+  } cases[] = {
+      {"a name longer than the file system allows", path("") + std::string(300, 'a') + ".inp"},
+      {"a loop of links", path("loop_a")},
+      {"a name below a loop of links", path("loop_a") + "/x.inp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextFile in;
+    EXPECT_FALSE(in.open_existing_for_reading(c.name));
+    EXPECT_FALSE(in.is_open());
+    TextFile out;
+    EXPECT_FALSE(out.open_replace_for_writing(c.name + "/out.txt"));
+  }
+}
+
 TEST_F(TextFileTest, CloseAndDeleteRemovesOnlyAnOpenFile) {
   const std::string file = path("scratch.txt");
   TextFile scratch;
