@@ -261,9 +261,17 @@ void print_bootstrap_part(RunState& run) {
   out << pad_to("Confidence Intervals: ", 30) << std::string(5, ' ') << format_I(b.CILEVEL, 3) << " % "
       << pad_to(interval_name(b.CITYPE), 30) << '\n';
   gap(out, 3);
+  const int requested_test = b.BOOTTEST;
   if (b.BOOTTEST < 1 || b.BOOTTEST > 3) b.BOOTTEST = 0;
   bootstrap_text_line(out, "Bootstrap Tests: ", test_name(b.BOOTTEST));
   gap(out, 3);
+  // A code that names no test is reset like the other settled options, and
+  // said so: the run goes on without the test the user may have meant.
+  if (requested_test != b.BOOTTEST) {
+    out << "Information: the bootstrap test is reset to be no test because BOOTTEST = " << requested_test
+        << " is not 1, 2 or 3. " << '\n';
+    gap(out, 3);
+  }
 }
 
 void settle_options(RunState& run) {

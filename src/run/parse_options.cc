@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "run/specification_checks.h"
 #include "util/fatal_stop.h"
 #include "util/fortran_format.h"
 #include "util/free_format_reader.h"
@@ -260,6 +261,7 @@ void parse_options(RunState& run, int model, const std::string& line, int eq_pos
   check_data_and_type(run, spec);
   if (spec.printtype == 20) echo_options(run.report_unit(), spec, it);
   if (spec.options_seen == 0) {
+    check_array_extents(run, model);
     allocate_name_and_weight_arrays(spec);
     spec.options_seen = 1;
   }

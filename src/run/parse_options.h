@@ -11,7 +11,8 @@
 // options_seen becomes 1. Only the first 32 pairs count, each ended by "," or
 // ";". Model 1 fills run.iteration, run.boot and run.smoothing; model 2 fills
 // run.iteration_model2 and ignores the run-wide keywords. Stops the run when
-// DATA or TYPE is missing or invalid after the line, or when the value of a
-// known numeric keyword is not a number of its kind. PRINT = 20 echoes the
+// DATA or TYPE is missing or invalid after the line, when the value of a
+// known numeric keyword is not a number of its kind, or when a size would
+// give arrays beyond what the program can hold (check_array_extents). PRINT = 20 echoes the
 // settings to the report.
 void parse_options(RunState& run, int model, const std::string& line, int eq_pos);

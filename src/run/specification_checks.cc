@@ -1,6 +1,7 @@
 #include "run/specification_checks.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -16,6 +17,7 @@ constexpr int kGeomin = 9;
 constexpr int kMovingBlocks = 1;
 constexpr int kParametric = 2;
 constexpr int kOrdinalData = 3;
+constexpr int kNoShockLags = -1000;
 
 [[noreturn]] void refuse(RunState& run, const std::string& message) {
   write_free(run.report_unit(), {message});
@@ -81,11 +83,30 @@ void check_rotation_parameter(RunState& run, const ModelSpecification& s) {
     refuse(run, "The option KAPPA is " + number_text(kappa) + "; CRAWFER needs KAPPA within 0..1.");
 }
 
+void require_real(RunState& run, bool holds, const std::string& option, double value, const std::string& rule) {
+  if (!holds) refuse(run, "The option " + option + " is " + number_text(value) + "; " + rule + ".");
+}
+
+void require_switch(RunState& run, const char* option, int value) {
+  require(run, value == 0 || value == 1, option, value, "it must be 0 or 1");
+}
+
+// The iteration controls of the first specification, which every fit uses.
+void check_iteration_control(RunState& run) {
+  const IterationControl& it = run.iteration;
+  require(run, it.ISTEPGN >= 1, "ISTEPGN", it.ISTEPGN, "it must be at least 1");
+  require(run, it.ISTEPGS >= 1, "ISTEPGS", it.ISTEPGS, "it must be at least 1");
+  require(run, it.NSTOPGS >= 0, "NSTOPGS", it.NSTOPGS, "it must be at least 0");
+  require(run, it.NSTOPGN >= 0, "NSTOPGN", it.NSTOPGN, "it must be at least 0");
+  require_real(run, it.RTOL >= 0.0, "RTOL", it.RTOL, "it must be at least 0");
+  require_real(run, it.RMINGS >= 0.0, "RMINGS", it.RMINGS, "it must be at least 0");
+}
+
 void check_first_model_runs(RunState& run, const ModelSpecification& s) {
   const BootstrapOptions& b = run.boot;
   require(run, b.ISAMPLE >= 1, "ISAMPLE", b.ISAMPLE, "it must be at least 1");
   require(run, b.BNUMBER >= 1, "BNUMBER", b.BNUMBER, "it must be at least 1");
-  require(run, run.iteration.ISTEPGN >= 1, "ISTEPGN", run.iteration.ISTEPGN, "it must be at least 1");
+  check_iteration_control(run);
   require(run, b.BOOTTYPE != kMovingBlocks || s.nt >= 1, "NT", s.nt,
           "the moving-block bootstrap (BOOTTYPE = MBB) needs a positive NT");
 }
@@ -102,6 +123,39 @@ void check_second_model_sizes(RunState& run, const ModelSpecification& s) {
 // The lags 0..K a fit reads of every individual: NLCF, or NLAG raised to
 // NAR + NMA when that is larger.
 int lags_read(const ModelSpecification& s) { return std::max(s.NLCF, std::max(s.nlag, s.nar + s.nma)); }
+
+// Which option sets the largest lag read, for the message that refuses it.
+const char* largest_lag_option(const ModelSpecification& s) {
+  if (s.NLCF >= s.nlag && s.NLCF >= s.nar + s.nma) return "NLCF";
+  return s.nlag >= s.nar + s.nma ? "NLAG" : "NAR + NMA";
+}
+
+// A series of NT occasions has no pair of occasions at lag NT or beyond.
+void require_lags_below_nt(RunState& run, const ModelSpecification& s, const std::string& series) {
+  const int K = lags_read(s);
+  require(run, K < s.nt, largest_lag_option(s), K,
+          "every lag read (NLAG, NAR + NMA, NLCF) must be below NT = " + std::to_string(s.nt) + ", since " + series +
+              " of NT occasions have no pair of occasions at lag NT or beyond");
+}
+
+void check_lag_and_shock_options(RunState& run, const ModelSpecification& s) {
+  require(run, s.NLCF >= 0, "NLCF", s.NLCF, "it must be at least 0 (0: the lags of NLAG)");
+  const long long order = (static_cast<long long>(lags_read(s)) + 1) * s.mv;
+  require(run, order <= kMaxToeplitzOrder, largest_lag_option(s), lags_read(s),
+          "the lagged matrices of " + std::to_string(s.mv) + " variables over so many lags exceed the " +
+              std::to_string(kMaxToeplitzOrder) + " rows of a block-Toeplitz matrix the program can hold");
+  require(run, s.shock == kNoShockLags || (s.shock >= 0 && s.shock <= kMaxShockLags), "SHOCK", s.shock,
+          "it must be within 0.." + std::to_string(kMaxShockLags) + " (or -1000: no shock-factor representation)");
+}
+
+void check_switches_and_bounds(RunState& run, const ModelSpecification& s) {
+  require_switch(run, "LOADFREE", s.load_free);
+  require_switch(run, "ROTSTART", s.rotstart);
+  require_switch(run, "INBINA", s.inbina);
+  require_switch(run, "OUTBINA", s.outbina);
+  require_real(run, s.CSD >= 0.0, "CSD", s.CSD, "it must be at least 0");
+  require_real(run, s.MERRORBL >= 0.0, "MERRORBL", s.MERRORBL, "it must be at least 0");
+}
 
 void check_second_model_agrees(RunState& run, ModelSpecification& s) {
   const ModelSpecification& first = run.model1;
@@ -120,6 +174,16 @@ void check_second_model_agrees(RunState& run, ModelSpecification& s) {
 }
 
 }  // namespace
+
+void check_array_extents(RunState& run, int model) {
+  const ModelSpecification& s = run.spec(model);
+  const std::string bound = std::to_string(kMaxToeplitzOrder);
+  require(run, s.mv <= kMaxToeplitzOrder, "MV", s.mv, "it must not exceed " + bound);
+  require(run, s.nf <= kMaxToeplitzOrder, "NF", s.nf, "it must not exceed " + bound);
+  const long long order = (std::max(static_cast<long long>(s.nlag), 0LL) + 1) * std::max(s.mv, 1);
+  require(run, order <= kMaxToeplitzOrder, "NLAG", s.nlag,
+          "(NLAG + 1) MV must not exceed " + bound + ", the rows of a block-Toeplitz matrix the program can hold");
+}
 
 void check_model_sizes(RunState& run, int model) {
   const ModelSpecification& s = run.spec(model);
@@ -150,13 +214,19 @@ void check_sizes_unchanged(RunState& run, int model, const ModelSpecification& b
 void check_model_options(RunState& run, int model) {
   ModelSpecification& s = run.spec(model);
   require(run, s.nsubject >= 1, "NSUB", s.nsubject, "it must be at least 1");
+  check_lag_and_shock_options(run, s);
   if (s.dtype == kRawData || s.dtype == kOrdinalData) {
     require(run, s.nt >= 1, "NT", s.nt, "raw and ordinal data need at least 1 occasion");
     require(run, s.nlag < s.nt, "NLAG", s.nlag, "it must be below NT = " + std::to_string(s.nt));
+    require_lags_below_nt(run, s, "series");
+    require(run, static_cast<long long>(s.nt) * s.mv <= INT_MAX, "NT", s.nt,
+            "the NT MV = " + std::to_string(static_cast<long long>(s.nt) * s.mv) +
+                " values of an individual exceed the 2147483647 the program can hold");
   }
   require(run, s.NDECIMAL >= 1 && s.NDECIMAL <= 3, "NDECIMAL", s.NDECIMAL, "it must be within 1..3");
   require(run, s.nar + s.nma >= 1, "NAR", s.nar, "NAR and NMA (" + std::to_string(s.nma) + ") cannot both be 0");
   require(run, s.MAXIT >= 1, "MAXIT", s.MAXIT, "it must be at least 1");
+  check_switches_and_bounds(run, s);
   if (s.fatype == 2) check_confirmatory_patterns(run, s);
   if (s.fatype == 1) check_rotation_parameter(run, s);
   if (model == 1) check_first_model_runs(run, s);
@@ -176,8 +246,10 @@ void check_bootstrap_options(RunState& run) {
   const SmoothingControl& sm = run.smoothing;
   const ModelSpecification& s = run.model1;
   require(run, b.BNUMBER >= 5, "BNUMBER", b.BNUMBER, "the bootstrap needs at least 5 samples");
-  if (b.BOOTTYPE == kParametric)
+  if (b.BOOTTYPE == kParametric) {
     require(run, b.GENMAN >= 2 && b.GENMAN <= 4, "GENMAN", b.GENMAN, "it must be within 2..4");
+    if (s.nt >= 1) require_lags_below_nt(run, s, "the simulated samples");
+  }
   if (b.BOOTTYPE == kMovingBlocks) {
     require(run, b.MBBOPT >= 1 && b.MBBOPT <= 2, "MBBOPT", b.MBBOPT, "it must be 1 or 2");
     require(run, b.BLOCKLEN >= 1 && b.BLOCKLEN <= s.nt, "BLOCKLEN", b.BLOCKLEN,

@@ -5,6 +5,20 @@
 // Stop, Look at your output file" on the console, and stops the run.
 #include "run/run_state.h"
 
+// The lagged matrices of one individual over lags 0..K form a block-Toeplitz
+// matrix of (K + 1) MV rows, held in one array of 32-bit extent: (K + 1) MV
+// may not exceed floor(sqrt(2^31 - 1)).
+inline constexpr int kMaxToeplitzOrder = 46340;
+// The most lags of the shock-factor representation a report prints; SHOCK
+// is 0 or -1000 (no representation) or 1..kMaxShockLags.
+inline constexpr int kMaxShockLags = 100;
+
+// The bounds that hold before a model's first OPTIONS line sizes its name
+// and weight arrays: MV and NF at most kMaxToeplitzOrder, (NLAG + 1) MV at
+// most kMaxToeplitzOrder. So no size typed by mistake allocates gigabytes
+// before a check has seen it.
+void check_array_extents(RunState& run, int model);
+
 // The sizes fixed by the model's first OPTIONS line, which size every array
 // the paragraphs fill: MV and NF at least 1, NF not above MV, NLAG at least
 // 0, NAR and NMA within 0..3; for model 2 the MV and NLAG of model 1.
@@ -15,19 +29,24 @@ void check_model_sizes(RunState& run, int model);
 void check_sizes_unchanged(RunState& run, int model, const ModelSpecification& before);
 
 // The options and patterns once the model's paragraphs are read: NSUB, NT
-// against NLAG for raw and ordinal data, NDECIMAL, NAR + NMA, MAXIT,
-// equality groups, KAPPA of the exploratory criteria, the confirmatory
-// patterns (given, with every element set), for model 1 ISAMPLE, BNUMBER,
-// ISTEPGN and a moving-block bootstrap's NT, for model 2 its agreement with
-// model 1 (DATA = COR, same NSUB, no lag beyond those model 1's stored
-// matrices hold). Model 2's OUTBINA becomes 0.
+// against every lag the fit reads (NLAG, NAR + NMA, NLCF) and NT MV within
+// 32 bits for raw and ordinal data, the lags read against
+// kMaxToeplitzOrder, NDECIMAL, NAR + NMA, MAXIT, NLCF, SHOCK, the switches
+// LOADFREE, ROTSTART, INBINA and OUTBINA (0 or 1), CSD and MERRORBL (not
+// negative), equality groups, KAPPA of the exploratory criteria, the
+// confirmatory patterns (given, with every element set), for model 1
+// ISAMPLE, BNUMBER, ISTEPGN, ISTEPGS, NSTOPGS, NSTOPGN, RTOL, RMINGS and a
+// moving-block bootstrap's NT, for model 2 its agreement with model 1
+// (DATA = COR, same NSUB, no lag beyond those model 1's stored matrices
+// hold). Model 2's OUTBINA becomes 0.
 void check_model_options(RunState& run, int model);
 
 // A TARGET rotation needs a loading target with at least one given cell.
 void check_target_marks_cells(RunState& run, int model);
 
 // The options the bootstrap relies on, once the details print has settled
-// BOOTTYPE: BNUMBER at least 5, GENMAN 2..4 (parametric), MBBOPT 1..2 and
+// BOOTTYPE: BNUMBER at least 5, GENMAN 2..4 and every lag the fits read
+// below a given NT (parametric: its samples have NT occasions), MBBOPT 1..2 and
 // BLOCKLEN within 1..NT (moving blocks; BLOCKLEN + NLAG within NT for MBBOPT
 // 2), CILEVEL 90 or 95, CIORDER and FORDER within 1..7.
 void check_bootstrap_options(RunState& run);

@@ -63,9 +63,14 @@ TEST(PrintAnalysisDetails, BootstrapTestSettlement) {
     int boottype;
     const char* tests_line;
     bool note;
+    const char* reset_note = nullptr;  // the note of a BOOTTEST that names no test
   };
   const Case cases[] = {
-      {"BOOTTEST 7 becomes 0", ", BOOTTEST=7", 0, 2, "No Test", false},
+      {"BOOTTEST 7 becomes 0", ", BOOTTEST=7", 0, 2, "No Test", false,
+       "Information: the bootstrap test is reset to be no test because BOOTTEST = 7 is not 1, 2 or 3."},
+      {"BOOTTEST -1 becomes 0", ", BOOTTEST=-1", 0, 2, "No Test", false,
+       "Information: the bootstrap test is reset to be no test because BOOTTEST = -1 is not 1, 2 or 3."},
+      {"BOOTTEST 0 asks for no test", ", BOOTTEST=0", 0, 2, "No Test", false},
       {"moving blocks without a test", ", BOOTTYPE=MBB", 0, 1, "No Test", false},
       {"moving blocks with a test", ", BOOTTYPE=MBB, BOOTTEST=1", 1, 2, "Goodness of Fit", true},
       {"parametric with a test", ", BOOTTEST=3", 3, 2, "Individual Differences", false},
@@ -78,6 +83,14 @@ TEST(PrintAnalysisDetails, BootstrapTestSettlement) {
     EXPECT_EQ(r->run.boot.BOOTTYPE, c.boottype);
     EXPECT_TRUE(has_line(out, label("Bootstrap Tests: ") + "     " + c.tests_line));
     EXPECT_EQ(has_line(out, kTestRequestedNote), c.note);
+    EXPECT_EQ(count_lines_starting(out, "Information: the bootstrap test is reset"), c.reset_note ? 1 : 0);
+    if (c.reset_note) {
+      // Right after the tests line and its gap of three empty lines.
+      const std::vector<std::string> lines = trimmed_lines_of(out);
+      const auto at = std::find(lines.begin(), lines.end(), trim_trailing_blanks(label("Bootstrap Tests: ") + "     " + c.tests_line));
+      ASSERT_LT(at + 4, lines.end());
+      EXPECT_EQ(*(at + 4), c.reset_note);
+    }
     const bool mbb = std::string(c.options).find("MBB") != std::string::npos;
     EXPECT_EQ(has_line(out, label("Bootstrap Type:") + "     " + (mbb ? "Moving Block Bootstrap" : "Parametric Bootstrap")),
               true);
@@ -218,6 +231,18 @@ TEST(PrintAnalysisDetails, BootstrapOptionChecks) {
   // options are the ones checked.
   EXPECT_NO_THROW(details_of(exploratory(", BOOTTYPE=MBB, MBBOPT=3, BOOTTEST=1")));
   EXPECT_NO_THROW(details_of(exploratory(", BOOTTYPE=MBB, MBBOPT=2, BLOCKLEN=99, CILEVEL=95, CIORDER=7, FORDER=1")));
+  // Lagged correlations need no NT until the parametric samples are drawn
+  // from it; given, it bounds their lags as it bounds those of raw series.
+  EXPECT_NO_THROW(details_of(confirmatory(", NLAG=5")));
+  EXPECT_NO_THROW(details_of(confirmatory(", NT=3")));
+  SpecRun r(confirmatory(", NT=2"));
+  read_input_specification(r.run, 1);
+  EXPECT_THROW(print_analysis_details(r.run, 1), FatalStop);
+  EXPECT_NE(r.report.str().find("The option NLAG is 2; every lag read (NLAG, NAR + NMA, NLCF) must be below NT = 2, "
+                                "since the simulated samples of NT occasions have no pair of occasions at lag NT or "
+                                "beyond."),
+            std::string::npos)
+      << r.report.str();
 }
 
 TEST(PrintAnalysisDetails, TitleIsCutAfterItsFirstSemicolon) {

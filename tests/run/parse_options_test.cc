@@ -228,6 +228,46 @@ TEST(ParseOptions, NumericValueThatIsNoNumberStopsNamingTheKeyword) {
   }
 }
 
+// A size typed by mistake is refused before the arrays it sizes exist, so it
+// never allocates gigabytes (or fails to) before the check that refuses it.
+TEST(ParseOptions, SizesBeyondWhatTheProgramHoldsStopBeforeAnyArrayIsSized) {
+  struct Case {
+    const char* what;
+    const char* sizes;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"MV of 10^8", "MV=99999999, NF=2, NLAG=1", " The option MV is 99999999; it must not exceed 46340."},
+      {"NF of 10^8", "MV=6, NF=99999999, NLAG=1", " The option NF is 99999999; it must not exceed 46340."},
+      {"NLAG of 10^8", "MV=6, NF=2, NLAG=99999999",
+       " The option NLAG is 99999999; (NLAG + 1) MV must not exceed 46340, the rows of a block-Toeplitz matrix "
+       "the program can hold."},
+      {"NLAG one beyond with one variable", "MV=1, NF=1, NLAG=46340",
+       " The option NLAG is 46340; (NLAG + 1) MV must not exceed 46340, the rows of a block-Toeplitz matrix the "
+       "program can hold."},
+      {"NLAG of 10^8 with one variable", "MV=1, NF=1, NLAG=99999999",
+       " The option NLAG is 99999999; (NLAG + 1) MV must not exceed 46340, the rows of a block-Toeplitz matrix "
+       "the program can hold."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpecRun r;
+    EXPECT_THROW(parse(r, std::string("OPTIONS = DATA=COR, TYPE=2, ") + c.sizes + ";"), FatalStop);
+    EXPECT_EQ(lines_of(r.report.str()), std::vector<std::string>{c.report});
+    EXPECT_EQ(trimmed_lines_of(r.console.str()), std::vector<std::string>{" Error Stop, Look at your output file"});
+    EXPECT_TRUE(r.run.model1.mnames.empty());
+    EXPECT_TRUE(r.run.model1.fnames.empty());
+    EXPECT_TRUE(r.run.model1.LagWeight.empty());
+    EXPECT_EQ(r.run.model1.options_seen, 0);
+  }
+  SpecRun largest;
+  parse(largest, "OPTIONS = DATA=COR, TYPE=2, MV=46340, NF=46340, NLAG=0;");
+  EXPECT_EQ(largest.run.model1.mnames.size(), 46340);
+  SpecRun longest;
+  parse(longest, "OPTIONS = DATA=COR, TYPE=2, MV=1, NF=1, NLAG=46339;");
+  EXPECT_EQ(longest.run.model1.LagWeight.size(), 46340);
+}
+
 TEST(ParseOptions, UnknownKeysAndSecondModelRunKeywordsAreSilent) {
   SpecRun r;
   parse(r, "OPTIONS = DATA=RAW, TYPE=1, FOO=1, NFX=3, BLOCKLENX=4;");

@@ -414,6 +414,48 @@ TEST(ReadInputSpecification, OptionChecksAfterTheParagraphs) {
       {"CRAWFER with KAPPA above 1", "DATA=COR, TYPE=1, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1, ROT=1, RTYPE=2, KAPPA=1.5",
        "", "option KAPPA is 1.5"},
       {"no OPTIONS line", nullptr, "", "have no OPTIONS line"},
+      // Options outside their meaning, refused with their name and value.
+      {"NLCF -1", "DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1, NLCF=-1", nullptr,
+       "The option NLCF is -1; it must be at least 0 (0: the lags of NLAG)."},
+      {"SHOCK -1", "DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1, SHOCK=-1", nullptr,
+       "The option SHOCK is -1; it must be within 0..100 (or -1000: no shock-factor representation)."},
+      {"SHOCK 101", "DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1, SHOCK=101", nullptr, "option SHOCK is 101"},
+      {"SHOCK 10^8", "DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1, SHOCK=99999999", nullptr,
+       "option SHOCK is 99999999"},
+      {"ISTEPGS 0", "DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1, ISTEPGS=0", nullptr,
+       "The option ISTEPGS is 0; it must be at least 1."},
+      {"NSTOPGS -1", "DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1, NSTOPGS=-1", nullptr,
+       "The option NSTOPGS is -1; it must be at least 0."},
+      {"NSTOPGN -1", "DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1, NSTOPGN=-1", nullptr,
+       "The option NSTOPGN is -1; it must be at least 0."},
+      {"CSD negative", "DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1, CSD=-1E-8", nullptr,
+       "The option CSD is -1e-08; it must be at least 0."},
+      {"RTOL negative", "DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1, RTOL=-1", nullptr,
+       "The option RTOL is -1; it must be at least 0."},
+      {"RMINGS negative", "DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1, RMINGS=-.5", nullptr,
+       "The option RMINGS is -0.5; it must be at least 0."},
+      {"MERRORBL negative", "DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1, MERRORBL=-0.1", nullptr,
+       "The option MERRORBL is -0.1; it must be at least 0."},
+      {"ROTSTART 2", "DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1, ROTSTART=2", nullptr,
+       "The option ROTSTART is 2; it must be 0 or 1."},
+      {"LOADFREE -1", "DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1, LOADFREE=-1", nullptr,
+       "The option LOADFREE is -1; it must be 0 or 1."},
+      {"INBINA 2", "DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1, INBINA=2", nullptr,
+       "The option INBINA is 2; it must be 0 or 1."},
+      {"OUTBINA -1", "DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1, OUTBINA=-1", nullptr,
+       "The option OUTBINA is -1; it must be 0 or 1."},
+      // Lags the series cannot carry, and sizes beyond what the program holds.
+      {"NLCF not below NT", "DATA=RAW, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NT=50, NSUB=1, NLCF=50", nullptr,
+       "The option NLCF is 50; every lag read (NLAG, NAR + NMA, NLCF) must be below NT = 50, since series of NT "
+       "occasions have no pair of occasions at lag NT or beyond."},
+      {"NAR + NMA not below NT", "DATA=POLYCHOR, TYPE=2, MV=2, NF=1, NAR=1, NMA=1, NLAG=1, NT=2, NSUB=1",
+       "LAMBDA =\n*.5\n*.5\nAR1 =\n*.3\nMA1 =\n*.2\n", "The option NAR + NMA is 2; every lag read"},
+      {"NLCF of 10^8", "DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1, NLCF=99999999", nullptr,
+       "The option NLCF is 99999999; the lagged matrices of 2 variables over so many lags exceed the 46340 rows of "
+       "a block-Toeplitz matrix the program can hold."},
+      {"NT MV beyond 32 bits", "DATA=RAW, TYPE=1, MV=22, NF=1, NAR=1, NLAG=2, NT=99999999, NSUB=1, ROT=9, RTYPE=2",
+       "", "The option NT is 99999999; the NT MV = 2199999978 values of an individual exceed the 2147483647 the "
+       "program can hold."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
