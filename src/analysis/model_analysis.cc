@@ -70,6 +70,7 @@ void ModelAnalysis::run_data_phase(bool is_original_data, const AnalysisUnits& u
   clear_status_fields();
   allocate_data_arrays();
   for (int s = 1; s <= spec.nsubject; ++s) read_individual(s, is_original_data, units);
+  ModelFreePhi.assign(Tsigma.size(), LaggedArray(spec.NLCF, spec.nf, spec.nf, 0.0));
   if (model == 1 && spec.PFACTOR == 1) lagged_sum_of_squares_value = lagged_sum_of_squares_of(Tsigma, L);
   Sigma = pool_individuals(Tsigma, L);
   first_call_done = true;
@@ -93,8 +94,10 @@ void ModelAnalysis::clear_status_fields() {
 
 void ModelAnalysis::allocate_data_arrays() {
   Sigma.assign(spec.NLCF, spec.mv, spec.mv, 0.0);
-  Tsigma.assign(static_cast<std::size_t>(spec.nsubject), LaggedArray(spec.NLCF, spec.mv, spec.mv, 0.0));
-  ModelFreePhi.assign(static_cast<std::size_t>(spec.nsubject), LaggedArray(spec.NLCF, spec.nf, spec.nf, 0.0));
+  // Filled individual by individual as the data are read, so an NSUB the
+  // data do not carry allocates no more than the individuals found.
+  Tsigma.clear();
+  ModelFreePhi.clear();
   sd_sigma.assign(spec.mv, 0.0);
   lagged_sum_of_squares_value = 0.0;
 }
@@ -118,10 +121,11 @@ void ModelAnalysis::read_individual(int s, bool is_original_data, const Analysis
   }
   if (Sigma.rows() != spec.mv) drop_settled_variables();
   else delete_flagged_variables();
-  Tsigma[static_cast<std::size_t>(s - 1)] = Sigma;
+  assert(Tsigma.size() == static_cast<std::size_t>(s - 1));
+  Tsigma.push_back(Sigma);
   if (model == 1 && units.lagged_out_unit) write_lagged_matrix_record(record_unit(run, *units.lagged_out_unit), Sigma);
   spec.nlag = L;
-  Sigma = leading_lags(Tsigma[static_cast<std::size_t>(s - 1)], L);
+  Sigma = leading_lags(Tsigma.back(), L);
   if (prints_data()) print_individual(s);
 }
 

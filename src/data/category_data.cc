@@ -48,7 +48,9 @@ long long code_spread(const IntMatrix& datamatrix, int v) {
 void read_raw_data(std::istream& input_unit, std::ostream& report_unit, std::ostream& console, int nt, int p,
                    const CategoryBlockLabel& label, IntMatrix& datamatrix, IntVector& sizevector) {
   assert(nt >= 1 && p >= 1);
-  datamatrix.assign(nt, p, 0);
+  // The codes are kept occasion by occasion as they are read, and the matrix
+  // is sized once they all are: an NT the data do not carry allocates nothing.
+  std::vector<int> occasions;
   std::vector<int> codes;
   for (int i = 1; i <= nt; ++i) {
     const FreeReadResult result = read_free_integers(input_unit, p, codes);
@@ -59,8 +61,12 @@ void read_raw_data(std::istream& input_unit, std::ostream& report_unit, std::ost
       write_read_error(console, label, i);
       throw FatalStop{};
     }
-    for (int v = 1; v <= p; ++v) datamatrix(i, v) = codes[static_cast<std::size_t>(v) - 1];
+    occasions.insert(occasions.end(), codes.begin(), codes.end());
   }
+  datamatrix.assign(nt, p, 0);
+  for (int i = 1; i <= nt; ++i)
+    for (int v = 1; v <= p; ++v)
+      datamatrix(i, v) = occasions[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(p) + static_cast<std::size_t>(v - 1)];
   sizevector.assign(p, 0);
   for (int v = 1; v <= p; ++v) {
     const long long spread = code_spread(datamatrix, v);

@@ -43,6 +43,8 @@ void read_block(std::istream& input_unit, std::ostream& report, std::ostream& co
                    std::to_string(values.size()) + " of the NT*MV = " + std::to_string(NT * p) +
                        " values were read before " + where + ".");
   }
+  // Sized only now: an NT the data do not carry never allocates its series.
+  x.assign(NT, p, 0.0);
   int next = 0;
   for (int t = 1; t <= NT; ++t) {
     for (int j = 1; j <= p; ++j) x(t, j) = values[static_cast<std::size_t>(next++)];
@@ -69,7 +71,7 @@ void EstimationEngine::lagged_covariances_from_raw(std::istream& input_unit, Rec
   assert(MeanSD == nullptr || (MeanSD->rows() == p && MeanSD->cols() == 2));
   Sigma.fill(0.0);
   flags.fill(0);
-  Matrix x(NT, p, 0.0);
+  Matrix x;
   Vector meanx(p, 0.0);
   read_block(input_unit, report, console, label, NT, p, x);
   write_raw_series_record(srd, x);

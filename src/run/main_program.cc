@@ -4,6 +4,8 @@
 
 #include <cfenv>
 #include <iostream>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "run/run_driver.h"
@@ -51,6 +53,16 @@ void open_run_files(RunState& run) {
   if (!base.empty()) refuse_side_file_clash(side_file_names(base), input_path, output_path, run.console());
   if (!run.units.output.open_replace_for_writing(output_path)) stop_with(run, "  ERROR: OUTPUT FILE CANNOT BE OPENED");
   run.output = &run.units.output.io();
+}
+
+// An array that the machine cannot give ends the run like any other stop,
+// with its message in the output file and on the console.
+void stop_for_memory(RunState& run) {
+  const char* message =
+      " ERROR: the arrays of this analysis need more memory than the machine can give; check the sizes the OPTIONS "
+      "give (MV, NF, NT, NSUB, NLAG, NLCF, BNUMBER)";
+  if (run.output != nullptr) *run.output << message << '\n';
+  run.console() << message << std::endl;
 }
 
 void run_dialogue_and_analysis(RunState& run, RunServices& services) {
@@ -105,6 +117,12 @@ int run_program(RunState& run, RunServices& services) {
   try {
     run_dialogue_and_analysis(run, services);
   } catch (const FatalStop&) {
+    status = 1;
+  } catch (const std::bad_alloc&) {
+    stop_for_memory(run);
+    status = 1;
+  } catch (const std::length_error&) {
+    stop_for_memory(run);
     status = 1;
   }
   // Whatever was written stays on disk, also after a stop.

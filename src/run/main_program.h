@@ -15,8 +15,10 @@ int main_program(RunServices& services);
 // names, refuses equal names (also the same file under another spelling) and
 // side files that would overwrite either file, opens both files, writes the
 // banner, runs the driver, writes the computing time and the end box.
-// Whatever the end, it then writes "Program Completed" and "Press Enter to
-// Continue." to the console. Returns 0 after a normal end, 1 after a stop.
+// An allocation the machine cannot give is a stop with a message in the
+// output file and on the console. Whatever the end, it then writes "Program
+// Completed" and "Press Enter to Continue." to the console. Returns 0 after
+// a normal end, 1 after a stop.
 int run_program(RunState& run, RunServices& services);
 
 // The eight-line banner at the head of the output file.
