@@ -74,7 +74,7 @@ void run_dialogue_and_analysis(RunState& run, RunServices& services) {
   run.output_unit() << "\n\n\n\n";
   print_dash_lines(run.output_unit());
   write_computing_time(run.output_unit(), t1, t2);
-  run.output_unit().flush();
+  check_text_files_written(run);
   write_end_box(run.console());
 }
 

@@ -168,6 +168,7 @@ void run_bootstrap_analysis(RunState& run, RunServices& services) {
   open_side_file(run, kTableUnit);
   open_side_file(run, kTestValuesUnit);
   read_options(run, services);
+  check_text_files_written(run);
   if (bootstrap_test_requested(run.boot) && run.boot.BOOTTYPE == 2) open_side_file(run, kRScriptUnit);
   const int saved_nsubject = run.boot.BOOTTEST == 3 ? run.model1.nsubject : 0;
   open_side_file(run, kFittedModelUnit);
@@ -178,9 +179,14 @@ void run_bootstrap_analysis(RunState& run, RunServices& services) {
   run.model1.write_fit_record = 1;
   announce(run, " Estimate the Model");
   const std::vector<Matrix> boot_order = fit_observed_data(run, services, saved_nsubject);
+  check_text_files_written(run);
   generate_samples(run, services);
   fit_bootstrap_samples(run, services, saved_nsubject, boot_order);
+  check_text_files_written(run);
   summarize_and_test(run, services);
+  // Before the deletion: a file that could not be written is a stop, and a
+  // stop deletes nothing.
+  check_text_files_written(run);
   delete_side_files(run);
   run.context.BootOrderMatrix = Matrix();
 }

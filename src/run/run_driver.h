@@ -13,8 +13,10 @@
 // Between phases it changes only model 1's OUTBINA, write_fit_record, DATA,
 // NSUB and mtarget; model 2's OUTBINA is kept at 0, since its fits would
 // otherwise write to the sps file while it is open for reading. Every fit
-// is followed by free_parameter_arrays of its model. A stop anywhere leaves
-// every file on disk.
+// is followed by free_parameter_arrays of its model. After the options, the
+// observed-data fits, the bootstrap fits and the summaries it checks that
+// every text file took what was written to it (check_text_files_written). A
+// stop anywhere leaves every file on disk.
 void run_bootstrap_analysis(RunState& run, RunServices& services);
 
 // Releases para and then paraname of the model's fit state (run.fit(model)),

@@ -207,6 +207,17 @@ RecordFile& record_unit(RunState& run, int unit) {
   return *file;
 }
 
+void check_text_files_written(RunState& run) {
+  RunUnits& u = run.units;
+  for (TextFile* file : {&u.output, &u.report, &u.table, &u.test_values, &u.r_script, &u.sample_export,
+                         &u.bootstrap_export}) {
+    if (!file->is_open()) continue;
+    if (file->io().flush()) continue;
+    run.console() << " ERROR: file " << file->path() << " cannot be written" << std::endl;
+    throw FatalStop{};
+  }
+}
+
 std::ostream& text_unit(RunState& run, int unit) {
   if (unit == kNoPrintUnit) return null_stream();
   if (unit == kReportUnit || unit == kOutputUnit) {

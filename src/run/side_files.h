@@ -120,6 +120,12 @@ void close_and_delete_unit(RunState& run, int unit);
 // BE OPENED" or "  ERROR: PTH FILE CANNOT BE OPENED" and stops the run.
 RecordFile& record_unit(RunState& run, int unit);
 
+// Flushes every open text file of the run (the output file and the text side
+// files) and stops the run, with " ERROR: file <name> cannot be written" on
+// the console, at the first one whose writes have failed (a full disk, for
+// instance): a run whose files are incomplete never ends as a success.
+void check_text_files_written(RunState& run);
+
 // The text stream of an output unit: 3, 106, 108, 109, 113, 204, 205, and
 // kNoPrintUnit, which discards everything.
 std::ostream& text_unit(RunState& run, int unit);

@@ -243,4 +243,29 @@ TEST_F(UnitTableTest, TextUnitsReachTheirFiles) {
   EXPECT_EQ(read_text(dir.path("run.spk")), "spk line\n");
 }
 
+// A full disk, as /dev/full gives it: every text file is checked, and the
+// first one whose writes failed stops the run, named on the console.
+TEST_F(UnitTableTest, ATextFileWhoseWritesFailedStopsTheRunNamingIt) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  TextFile RunUnits::* const files[] = {&RunUnits::output, &RunUnits::report, &RunUnits::table,
+                                        &RunUnits::test_values, &RunUnits::r_script, &RunUnits::sample_export,
+                                        &RunUnits::bootstrap_export};
+  for (std::size_t failing = 0; failing < std::size(files); ++failing) {
+    SCOPED_TRACE(failing);
+    RunState state;
+    std::ostringstream messages;
+    state.console_out = &messages;
+    for (std::size_t k = 0; k < std::size(files); ++k) {
+      TextFile& file = state.units.*files[k];
+      ASSERT_TRUE(file.open_replace_for_writing(k == failing ? "/dev/full" : dir.path("f" + std::to_string(k))));
+      file.io() << "one line\n";
+    }
+    EXPECT_THROW(check_text_files_written(state), FatalStop);
+    EXPECT_EQ(messages.str(), " ERROR: file /dev/full cannot be written\n");
+    (state.units.*files[failing]).close();
+    EXPECT_NO_THROW(check_text_files_written(state));  // the others took their lines
+    EXPECT_EQ(read_text(dir.path("f" + std::to_string(failing == 0 ? 1 : 0))), "one line\n");
+  }
+}
+
 }  // namespace
