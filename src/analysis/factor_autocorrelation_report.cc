@@ -74,7 +74,10 @@ TargetDeviation max_abs_deviation_from_target(const Matrix& values, const Matrix
       const double deviation = std::abs(target == nullptr ? values(i, j) : values(i, j) - (*target)(i, j));
       ++d.count;
       d.sum_sq += deviation * deviation;
-      if (deviation > d.max_dev) {
+      // A deviation that is not a number is the worst of all, and the first
+      // counting cell is taken whatever it holds: with any counting cell the
+      // position lies inside the matrix.
+      if (d.count == 1 || deviation > d.max_dev || (std::isnan(deviation) && !std::isnan(d.max_dev))) {
         d.max_dev = deviation;
         d.row = i;
         d.col = j;

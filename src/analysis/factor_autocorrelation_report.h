@@ -20,9 +20,10 @@ void print_implied_and_free_phi(std::ostream& unit, int nlags, int nlag, int nf,
 // a target, the cells whose target differs from 9.0 by more than 1e-9 with
 // one; the deviation is the value itself without a target, value - target
 // with one. row and col name the first cell in column order that reaches
-// max_dev; sum_sq sums the squared deviations column by column; count is the
-// number of counting cells. No counting cell: max_dev is the most negative
-// double, position (0, 0), sum_sq 0, count 0.
+// max_dev (a deviation that is not a number counts as the largest, the first
+// such cell in column order); sum_sq sums the squared deviations column by
+// column; count is the number of counting cells. No counting cell: max_dev
+// is the most negative double, position (0, 0), sum_sq 0, count 0.
 struct TargetDeviation {
   double max_dev = 0.0;
   int row = 0;

@@ -41,6 +41,14 @@ void write_lag0_dump(std::ostream& report, const LaggedArray& Sigma);
 void scale_to_correlations(LaggedArray& Sigma, Vector& sd_sigma, const NameList& names, const std::string& where,
                            std::ostream& report, std::ostream& console);
 
+// Stops the run when an element of Sigma is not finite (data whose values
+// overflow their sums of products or their scaling): a message naming where
+// (e.g. "data set 1, individual 2"), the lag and the cell's variables goes to
+// the report and the console. Every later step would otherwise turn the whole
+// fit into NaN.
+void require_finite_lagged_matrices(const LaggedArray& Sigma, const NameList& names, const std::string& where,
+                                    std::ostream& report, std::ostream& console);
+
 // Lags k = 1..K of Sigma multiplied by (1/NT)(NT - k); lag 0 unchanged.
 void weight_polychoric_lags(LaggedArray& Sigma, int NT);
 

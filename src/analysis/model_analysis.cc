@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <ostream>
 
 #include "analysis/lagged_data.h"
@@ -28,6 +29,7 @@ void ModelAnalysis::run_model_analysis(bool is_original_data, const AnalysisUnit
   run_data_phase(is_original_data, units);
   find_starting_values();
   evaluate_at_starting_values();
+  stop_unless_fit_value_finite();
   if (spec.rotstart == 1 && spec.fatype == kExploratory) {
     report_measurement_error_variances();
     if (spec.outbina == 1) write_fitted_model_record();
@@ -69,7 +71,13 @@ void ModelAnalysis::run_data_phase(bool is_original_data, const AnalysisUnits& u
   settle_decimals(spec, run.report_unit());
   clear_status_fields();
   allocate_data_arrays();
+  const long first_record =
+      is_original_data || !units.lagged_in_unit ? 0 : record_unit(run, *units.lagged_in_unit).records_read() + 1;
   for (int s = 1; s <= spec.nsubject; ++s) read_individual(s, is_original_data, units);
+  data_of_call = first_record == 0 ? "data set " + std::to_string(observed_data_sets)
+                                   : "the lagged-matrix records " + std::to_string(first_record) + " to " +
+                                         std::to_string(record_unit(run, *units.lagged_in_unit).records_read()) +
+                                         " of file " + record_unit(run, *units.lagged_in_unit).path();
   ModelFreePhi.assign(Tsigma.size(), LaggedArray(spec.NLCF, spec.nf, spec.nf, 0.0));
   if (model == 1 && spec.PFACTOR == 1) lagged_sum_of_squares_value = lagged_sum_of_squares_of(Tsigma, L);
   Sigma = pool_individuals(Tsigma, L);
@@ -140,12 +148,14 @@ void ModelAnalysis::read_raw_series(int s, int width) {
   engine.lagged_covariances_from_raw(run.input_unit(), record_unit(run, kRawSeriesUnit), report, run.console(),
                                      spec.nt, spec.CSD, 1, RawBlockLabel{observed_data_sets, s}, Sigma, SmallSD,
                                      &means_and_sds);
+  const NameList& names = width == spec.mv ? spec.mnames : specified_mnames;
+  require_finite_lagged_matrices(Sigma, names, data_set_label(s), report, run.console());
   Matrix MeanSD(2, width);
   for (int j = 1; j <= width; ++j) {
     MeanSD(1, j) = means_and_sds(j, 1);
     MeanSD(2, j) = means_and_sds(j, 2);
   }
-  print_means_and_sds(report, MeanSD, width == spec.mv ? spec.mnames : specified_mnames, spec.NDECIMAL);
+  print_means_and_sds(report, MeanSD, names, spec.NDECIMAL);
 }
 
 void ModelAnalysis::read_correlation_matrices(int s, bool is_original_data, const AnalysisUnits& units) {
@@ -161,8 +171,9 @@ void ModelAnalysis::read_correlation_matrices(int s, bool is_original_data, cons
     SmallSD.assign(Sigma.rows(), 0);
   }
   if (model == 1) write_lag0_dump(report, Sigma);
-  scale_to_correlations(Sigma, sd_sigma, Sigma.rows() == spec.mv ? spec.mnames : specified_mnames, where, report,
-                        run.console());
+  const NameList& names = Sigma.rows() == spec.mv ? spec.mnames : specified_mnames;
+  scale_to_correlations(Sigma, sd_sigma, names, where, report, run.console());
+  require_finite_lagged_matrices(Sigma, names, where, report, run.console());
 }
 
 void ModelAnalysis::read_polychoric_correlations(int s, int width, bool is_original_data) {
@@ -171,6 +182,8 @@ void ModelAnalysis::read_polychoric_correlations(int s, int width, bool is_origi
   polychoric_from_file(run.input_unit(), run.report_unit(), run.console(), spec.nt, width,
                        width == spec.mv ? spec.mnames : specified_mnames, label, Sigma, &Thresholds);
   if (spec.PWEIGHT == 1) weight_polychoric_lags(Sigma, spec.nt);
+  require_finite_lagged_matrices(Sigma, width == spec.mv ? spec.mnames : specified_mnames, data_set_label(s),
+                                 run.report_unit(), run.console());
   if (is_original_data) write_threshold_record(record_unit(run, kThresholdUnit), Thresholds);
 }
 
@@ -212,6 +225,23 @@ void ModelAnalysis::drop_settled_variables() {
   assert(static_cast<int>(kept.size()) == spec.mv);
   write_deletion_message(run.report_unit(), spec.CSD, deleted_names, spec.mv);
   Sigma = keep_variables(Sigma, kept);
+}
+
+// Data whose squares overflow (lagged correlations scaled by a variance near
+// 0, for instance) give a fit value that is not finite at the start; no step
+// of the iteration can then be judged, and every estimate would be NaN.
+void ModelAnalysis::stop_unless_fit_value_finite() {
+  if (std::isfinite(fit_value)) return;
+  double largest = 0.0;
+  for (const LaggedArray& individual : Tsigma)
+    for (int e = 0; e < individual.size(); ++e) largest = std::max(largest, std::abs(individual.data()[e]));
+  const std::string message = " ERROR: the model cannot be fitted to " + data_of_call +
+                              ": the sum of squared residuals at the starting values is not finite; the largest "
+                              "absolute lagged correlation is" +
+                              format_E(largest, 12, 4);
+  run.report_unit() << message << '\n';
+  run.console() << message << std::endl;
+  throw FatalStop{};
 }
 
 bool ModelAnalysis::prints_data() const {

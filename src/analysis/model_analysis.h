@@ -81,6 +81,7 @@ class ModelAnalysis {
   // The steps of the fit, in their order; each does nothing yet.
   void find_starting_values();                  // a fitted-model record or start_com
   void evaluate_at_starting_values();           // first evaluation and fit value
+  void stop_unless_fit_value_finite();          // data that cannot be fitted stop the run
   void report_measurement_error_variances();    // Yule-Walker exit, before its solution
   void write_fitted_model_record();             // OUTBINA = 1
   void rotate_and_report_yule_walker(bool is_original_data);  // Yule-Walker solution and its fit-result record
@@ -163,6 +164,7 @@ class ModelAnalysis {
   NameList specified_mnames;
   std::vector<int> settled_deletion;
   int observed_data_sets = 0;  // observed-data calls so far, this one included
+  std::string data_of_call;    // what the call fits, for its messages: "data set 2", or records of a file
 
   // Values of one call.
   int L = 0;                   // the largest lag of the fit

@@ -55,6 +55,10 @@ void print_table(std::ostream& report, const ModelSpecification& spec, int L, Ma
   for (int k = 0; k <= L; ++k) table(k + 1, 1) = spec.LagWeight(k + 1);
   print_matrix_auto_format_rect(table, L + 1, 3, decimals, lag_labels(L), column_labels(), report);
   write_formatted(report, "(/,1X,A,T22,F10.3,T32,F10.3)", {total_label, table(L + 2, 2), table(L + 2, 3)});
+  if (spec.mv == 1)
+    write_formatted(report, "(A)",
+                    {std::string("Note: With one manifest variable lag 0 has no off-diagonal residual: its RMR(P) ") +
+                     (L == 0 ? "and the overall RMR(P) are" : "is") + " not defined and shown as 0."});
 }
 
 }  // namespace
@@ -70,11 +74,13 @@ Matrix discrepancy_sums(const LaggedArray& resid_sigma, int L) {
     sse_vector(k + 1, 2) = ssr;
     // Lag 0 counts the off-diagonal cells only; the later lags multiply by
     // the reciprocal of the cell count.
-    sse_vector(k + 1, 3) = k == 0 ? ssr / (p * p - p) : ssr * (1.0 / (p * p));
+    if (k > 0) sse_vector(k + 1, 3) = ssr * (1.0 / (p * p));
+    else if (p > 1) sse_vector(k + 1, 3) = ssr / (p * p - p);
     total += ssr;
   }
   sse_vector(L + 2, 2) = total;
-  sse_vector(L + 2, 3) = total / ((L + 1) * p * p - p);
+  const int cells = (L + 1) * p * p - p;
+  if (cells > 0) sse_vector(L + 2, 3) = total / cells;
   return sse_vector;
 }
 

@@ -36,5 +36,7 @@ std::optional<int> effective_number_of_parameters(int type, int p, int m, int na
 // The discrepancy table of one individual's residuals, lags 0..L: rows
 // 1..L+1 the lags, row L+2 the whole; column 1 0, column 2 SSR, column 3 the
 // mean square (SSR(0) / (p^2 - p), SSR(k) (1/p^2) for k >= 1, the whole over
-// (L+1) p^2 - p).
+// (L+1) p^2 - p). With one variable (p = 1) lag 0 has no off-diagonal cell to
+// divide by, and with L = 0 neither has the whole: such a mean square is not
+// defined and is left out as 0 (the report says so).
 Matrix discrepancy_sums(const LaggedArray& resid_sigma, int L);

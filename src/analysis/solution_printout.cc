@@ -130,19 +130,30 @@ void print_shock_matrices(std::ostream& report, const ModelSpecification& spec, 
   if (print_mode == kPrintFull || print_mode == kPrintCondensed) {
     const int m = Psi.rows();
     print_boxed_heading(report, "Shock correlation matrix: uncorrelated between lags");
+    // A shock without positive variance (an estimate on its bound) has no
+    // correlations: its reciprocal standard deviation is taken as 0, so its
+    // cells show 0 with a note instead of NaN.
     Vector psi_sd(m, 0.0);
-    for (int i = 1; i <= m; ++i) psi_sd(i) = std::sqrt(Psi(i, i));
+    Vector reciprocal(m, 0.0);
+    int degenerate = 0;
+    for (int i = 1; i <= m; ++i) {
+      if (!(Psi(i, i) > 0.0)) {
+        ++degenerate;
+        continue;
+      }
+      psi_sd(i) = std::sqrt(Psi(i, i));
+      reciprocal(i) = 1.0 / psi_sd(i);
+    }
     // Rows, then columns, multiplied by the reciprocal standard deviations.
     Matrix psi_correlation = Psi;
-    for (int i = 1; i <= m; ++i) {
-      const double scale = 1.0 / psi_sd(i);
-      for (int j = 1; j <= m; ++j) psi_correlation(i, j) = psi_correlation(i, j) * scale;
-    }
-    for (int j = 1; j <= m; ++j) {
-      const double scale = 1.0 / psi_sd(j);
-      for (int i = 1; i <= m; ++i) psi_correlation(i, j) = psi_correlation(i, j) * scale;
-    }
+    for (int i = 1; i <= m; ++i)
+      for (int j = 1; j <= m; ++j) psi_correlation(i, j) = psi_correlation(i, j) * reciprocal(i);
+    for (int j = 1; j <= m; ++j)
+      for (int i = 1; i <= m; ++i) psi_correlation(i, j) = psi_correlation(i, j) * reciprocal(j);
     print_matrix(report, psi_correlation, spec.fnames, spec.fnames, spec.NDECIMAL);
+    if (degenerate > 0)
+      write_formatted(report, "('Note: ',I3,' shock(s) have no positive variance; their correlations are shown as 0.')",
+                      {degenerate});
     two_record_breaks(report);
     print_boxed_heading(report, "Shock standard deviations");
     NameList sd_label(1);

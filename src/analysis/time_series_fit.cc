@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "util/fortran_format.h"
 #include "util/matrix_algebra.h"
@@ -28,17 +29,21 @@ double sum_of_squared_differences(const LaggedArray& Phi, int k, const Matrix& m
   return ssr;
 }
 
-void report_individual(std::ostream& report, const LaggedArray& R, int s, int NLCF, int L, const Matrix& G,
-                       const Matrix& loadings, const LaggedArray& Phi, const Vector& eps,
-                       LaggedArray* model_free_phi) {
+struct LagMeasures {
+  double ssr = 0.0;
+  double rmr = 0.0;
+};
+
+// The standardised model-free autocorrelations of every lag and their two
+// measures; false when a lag-0 model-free variance is not positive or a
+// value is not finite, so that the measures are not defined.
+bool model_free_measures(const LaggedArray& R, int NLCF, const Matrix& G, const Matrix& loadings,
+                         const LaggedArray& Phi, const Vector& eps, LaggedArray& model_free,
+                         std::vector<LagMeasures>& measures) {
   const int m = loadings.cols();
   const int p = loadings.rows();
-  print_boxed_heading(report, "Subject " + format_I(s, 3));
-  write_formatted(report, "(/)", {});
-  print_boxed_heading(report, "Time series fit measures");
-  write_formatted(report, "(/)", {});
-  write_formatted(report, "(A5,A5,A15,A15)",
-                  {std::string("Lag"), std::string(" "), std::string("SSR(Phi)"), std::string("RMR(Phi)")});
+  model_free.assign(NLCF, m, m, 0.0);
+  measures.assign(static_cast<std::size_t>(NLCF) + 1, LagMeasures{});
   Vector MFSD(m, 0.0);
   for (int k = 0; k <= NLCF; ++k) {
     Matrix X = lag_block(R, k);
@@ -47,21 +52,48 @@ void report_individual(std::ostream& report, const LaggedArray& R, int s, int NL
       for (int i = 1; i <= p; ++i) X(i, i) -= eps(i);
     Matrix fake_phi = unstandardised_model_free_phi(G, loadings, X);
     if (k == 0)
-      for (int i = 1; i <= m; ++i) MFSD(i) = std::sqrt(fake_phi(i, i));
+      for (int i = 1; i <= m; ++i) {
+        if (!(fake_phi(i, i) > 0.0)) return false;
+        MFSD(i) = std::sqrt(fake_phi(i, i));
+      }
     for (int j = 1; j <= m; ++j)
       for (int i = 1; i <= m; ++i) fake_phi(i, j) = fake_phi(i, j) / (MFSD(i) * MFSD(j));
-    if (model_free_phi != nullptr) set_lag_block(*model_free_phi, k, fake_phi);
-    double ssr = sum_of_squared_differences(Phi, k, fake_phi);
-    double rmr = 0.0;
+    set_lag_block(model_free, k, fake_phi);
+    LagMeasures& lag = measures[static_cast<std::size_t>(k)];
+    lag.ssr = sum_of_squared_differences(Phi, k, fake_phi);
     if (k == 0) {
       // The lag-0 divisor counts the off-diagonal cells, though the sum takes them all.
-      if (m == 1) ssr = 0.0;
-      else rmr = std::sqrt(ssr / (m * m - m));
+      if (m == 1) lag.ssr = 0.0;
+      else lag.rmr = std::sqrt(lag.ssr / (m * m - m));
     } else {
-      rmr = std::sqrt(ssr / (m * m));
+      lag.rmr = std::sqrt(lag.ssr / (m * m));
     }
+    if (!std::isfinite(lag.ssr) || !std::isfinite(lag.rmr)) return false;
+  }
+  return true;
+}
+
+void report_individual(std::ostream& report, const LaggedArray& R, int s, int NLCF, int L, const Matrix& G,
+                       const Matrix& loadings, const LaggedArray& Phi, const Vector& eps,
+                       LaggedArray* model_free_phi) {
+  print_boxed_heading(report, "Subject " + format_I(s, 3));
+  write_formatted(report, "(/)", {});
+  print_boxed_heading(report, "Time series fit measures");
+  write_formatted(report, "(/)", {});
+  write_formatted(report, "(A5,A5,A15,A15)",
+                  {std::string("Lag"), std::string(" "), std::string("SSR(Phi)"), std::string("RMR(Phi)")});
+  LaggedArray model_free;
+  std::vector<LagMeasures> measures;
+  if (!model_free_measures(R, NLCF, G, loadings, Phi, eps, model_free, measures)) {
+    write_formatted(report, "(A)", {std::string("Note: A model-free lag-0 factor variance of this subject is not "
+                                                "positive: its time series fit measures are not defined.")});
+    return;
+  }
+  if (model_free_phi != nullptr) *model_free_phi = model_free;
+  for (int k = 0; k <= NLCF; ++k) {
     const std::string indicator = k <= L ? std::string(5, ' ') : std::string("  *  ");
-    write_formatted(report, "(I5,A5,E15.3,E15.2)", {k, indicator, ssr, rmr});
+    const LagMeasures& lag = measures[static_cast<std::size_t>(k)];
+    write_formatted(report, "(I5,A5,E15.3,E15.2)", {k, indicator, lag.ssr, lag.rmr});
   }
   if (NLCF > L) write_formatted(report, "(' *   Extrapolation to higher order lags: Does not affect model fit.')", {});
 }

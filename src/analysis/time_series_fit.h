@@ -14,7 +14,10 @@
 // fit measures" table of SSR(Phi) and RMR(Phi) for lags 0..NLCF (lags above L
 // marked "  *  " and closed by the extrapolation note). When ModelFreePhi is
 // given (NSUB arrays of lags 0..NLCF, m x m) it receives the standardised
-// model-free autocorrelations. Returns 0, or the code of a failed inversion
+// model-free autocorrelations. An individual whose model-free lag-0 factor
+// variances are not all positive (or whose measures are not finite) gets a
+// note in place of its rows, its ModelFreePhi left as it was. Returns 0, or
+// the code of a failed inversion
 // of Lambda'Lambda (its message on the console), after which a note in the
 // report replaces the tables and ModelFreePhi is left as it was.
 [[nodiscard]] int report_time_series_fit(std::ostream& report, std::ostream& console,

@@ -94,8 +94,12 @@ void require_switch(RunState& run, const char* option, int value) {
 // The iteration controls of the first specification, which every fit uses.
 void check_iteration_control(RunState& run) {
   const IterationControl& it = run.iteration;
+  const std::string halvings = "it must be within 1.." + std::to_string(kMaxStepHalvings) +
+                               ": a step halved more often is 0";
   require(run, it.ISTEPGN >= 1, "ISTEPGN", it.ISTEPGN, "it must be at least 1");
+  require(run, it.ISTEPGN <= kMaxStepHalvings, "ISTEPGN", it.ISTEPGN, halvings);
   require(run, it.ISTEPGS >= 1, "ISTEPGS", it.ISTEPGS, "it must be at least 1");
+  require(run, it.ISTEPGS <= kMaxStepHalvings, "ISTEPGS", it.ISTEPGS, halvings);
   require(run, it.NSTOPGS >= 0, "NSTOPGS", it.NSTOPGS, "it must be at least 0");
   require(run, it.NSTOPGN >= 0, "NSTOPGN", it.NSTOPGN, "it must be at least 0");
   require_real(run, it.RTOL >= 0.0, "RTOL", it.RTOL, "it must be at least 0");

@@ -13,6 +13,11 @@ inline constexpr int kMaxToeplitzOrder = 46340;
 // is 0 or -1000 (no representation) or 1..kMaxShockLags.
 inline constexpr int kMaxShockLags = 100;
 
+// The most step halvings of an iteration (ISTEPGN, ISTEPGS): the step
+// 2^(1 - k) of the k-th halving is 0 in double precision beyond it, and
+// every halving prints a row of the iteration table.
+inline constexpr int kMaxStepHalvings = 1075;
+
 // The bounds that hold before a model's first OPTIONS line sizes its name
 // and weight arrays: MV and NF at most kMaxToeplitzOrder, (NLAG + 1) MV at
 // most kMaxToeplitzOrder. So no size typed by mistake allocates gigabytes
@@ -35,7 +40,8 @@ void check_sizes_unchanged(RunState& run, int model, const ModelSpecification& b
 // LOADFREE, ROTSTART, INBINA and OUTBINA (0 or 1), CSD and MERRORBL (not
 // negative), equality groups, KAPPA of the exploratory criteria, the
 // confirmatory patterns (given, with every element set), for model 1
-// ISAMPLE, BNUMBER, ISTEPGN, ISTEPGS, NSTOPGS, NSTOPGN, RTOL, RMINGS and a
+// ISAMPLE, BNUMBER, ISTEPGN and ISTEPGS (1..kMaxStepHalvings), NSTOPGS,
+// NSTOPGN, RTOL, RMINGS and a
 // moving-block bootstrap's NT, for model 2 its agreement with model 1
 // (DATA = COR, same NSUB, no lag beyond those model 1's stored matrices
 // hold). Model 2's OUTBINA becomes 0.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -40,6 +41,36 @@ TEST(MaxAbsDeviationFromTarget, CasesOfTheMaskAndTheTies) {
     EXPECT_EQ(d.col, c.col);
     EXPECT_NEAR(d.sum_sq, c.sum_sq, 1e-12);
     EXPECT_EQ(d.count, c.count);
+  }
+}
+
+// Residuals that are not numbers never leave the position at (0, 0), where
+// the names of row 0 would be read: the first such cell is the largest.
+TEST(MaxAbsDeviationFromTarget, ValuesThatAreNotNumbersKeepThePositionInsideTheMatrix) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    Matrix values;
+    int row, col;
+    bool nan_result;
+  };
+  const std::vector<Case> cases{
+      {"every cell NaN", matrix_of({{nan, nan}, {nan, nan}}), 1, 1, true},
+      {"one NaN among numbers", matrix_of({{0.5, -0.7}, {nan, 0.1}}), 2, 1, true},
+      {"a NaN after the largest number", matrix_of({{0.9, nan}, {0.2, 0.1}}), 1, 2, true},
+      {"an infinity is a number", matrix_of({{0.5, -inf}, {0.7, 0.1}}), 1, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TargetDeviation d = max_abs_deviation_from_target(c.values);
+    EXPECT_EQ(d.row, c.row);
+    EXPECT_EQ(d.col, c.col);
+    EXPECT_EQ(std::isnan(d.max_dev), c.nan_result);
+    const Matrix target = matrix_of({{0.0, 0.0}, {0.0, 0.0}});
+    const TargetDeviation t = max_abs_deviation_from_target(c.values, &target);
+    EXPECT_EQ(t.row, c.row);
+    EXPECT_EQ(t.col, c.col);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -133,6 +134,31 @@ TEST(ScaleToCorrelations, ANonPositiveVarianceStopsNamingWhereAndTheVariable) {
                 std::string::npos)
           << text;
     }
+  }
+}
+
+TEST(RequireFiniteLaggedMatrices, AValueThatIsNotFiniteStopsNamingWhereTheLagAndTheCell) {
+  NameList names(2);
+  names(1) = "CALM    ";
+  names(2) = "ALERT   ";
+  LaggedArray finite(2, 2, 2, 0.5);
+  finite(1, 2, 1) = 1e300;  // large, but a number
+  std::ostringstream quiet;
+  EXPECT_NO_THROW(require_finite_lagged_matrices(finite, names, "data set 1, individual 1", quiet, quiet));
+  EXPECT_EQ(quiet.str(), "");
+  for (const double bad : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()}) {
+    SCOPED_TRACE(bad);
+    LaggedArray Sigma = finite;
+    Sigma(2, 1, 2) = bad;
+    std::ostringstream report, console;
+    EXPECT_THROW(require_finite_lagged_matrices(Sigma, names, "data set 2, individual 3", report, console),
+                 FatalStop);
+    const std::string message =
+        " ERROR: the lagged matrices of data set 2, individual 3 are not finite at lag 2 (CALM with ALERT): the data "
+        "hold values too large for their sums of products and their scaling\n";
+    EXPECT_EQ(report.str(), message);
+    EXPECT_EQ(console.str(), message);
   }
 }
 

@@ -137,6 +137,62 @@ TEST(ReportResidualsAndDiscrepancy, LagZeroAloneDividesByTheOffDiagonalCells) {
   EXPECT_NEAR(sums(2, 3), 0.25 / 6.0, 1e-15);
 }
 
+// One variable: lag 0 has no off-diagonal cell (p^2 - p = 0), and with L = 0
+// neither has the whole; those mean squares are left out as 0, never NaN.
+TEST(ReportResidualsAndDiscrepancy, OneVariableLeavesOutTheMeanSquaresWithoutCells) {
+  struct Case {
+    const char* what;
+    int L;
+    double overall_ms;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"lags 0 and 1", 1, (0.09 + 0.04) / 1.0,
+       "Note: With one manifest variable lag 0 has no off-diagonal residual: its RMR(P) is not defined and shown as "
+       "0."},
+      {"lag 0 alone", 0, 0.0,
+       "Note: With one manifest variable lag 0 has no off-diagonal residual: its RMR(P) and the overall RMR(P) are "
+       "not defined and shown as 0."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LaggedArray resid(c.L, 1, 1, 0.0);
+    resid(0, 1, 1) = 0.3;
+    if (c.L == 1) resid(1, 1, 1) = 0.2;
+    const Matrix sums = discrepancy_sums(resid, c.L);
+    EXPECT_NEAR(sums(1, 2), 0.09, 1e-15);
+    EXPECT_EQ(sums(1, 3), 0.0);
+    if (c.L == 1) {
+      EXPECT_NEAR(sums(2, 3), 0.04, 1e-15);
+    }
+    EXPECT_NEAR(sums(c.L + 2, 3), c.overall_ms, 1e-15);
+
+    ModelSpecification spec;
+    spec.mv = 1;
+    spec.nf = 1;
+    spec.nar = 1;
+    spec.fatype = 2;
+    spec.printtype = 2;
+    spec.NDECIMAL = 3;
+    spec.mnames = name_list({"X1"});
+    spec.LagWeight = Vector(c.L + 1, 1.0);
+    LaggedArray observed(c.L, 1, 1, 1.0);
+    LaggedArray implied = observed;
+    implied(0, 1, 1) = 0.7;
+    std::ostringstream out;
+    LaggedArray resid_sigma;
+    Matrix tsse_vector;
+    report_residuals_and_discrepancy(out, spec, {c.L, 3}, {observed, observed}, implied, resid_sigma, tsse_vector);
+    const std::string text = out.str();
+    EXPECT_EQ(text.find("NaN"), std::string::npos) << text;
+    // Once under each individual's table and once under the table of both.
+    int notes = 0;
+    for (const std::string& line : report_lines(text)) notes += line == c.note ? 1 : 0;
+    EXPECT_EQ(notes, 3) << text;
+    for (int row = 1; row <= c.L + 2; ++row) EXPECT_TRUE(std::isfinite(tsse_vector(row, 3)));
+  }
+}
+
 TEST(ReportResidualsAndDiscrepancy, ZeroLagWeightsAreShownButEveryLagCounts) {
   ModelSpecification spec = four_variable_spec(1);
   spec.LagWeight(2) = 0.0;

@@ -252,4 +252,27 @@ TEST(PrintSolution, OneFactorShockCorrelationIsOne) {
   EXPECT_NEAR(theta(1, 1), 0.25, 1e-15);
 }
 
+// A shock variance on its bound of 0 has no correlations: its cells show 0
+// with a note, never NaN; the other shock keeps its unit diagonal.
+TEST(PrintSolution, AShockWithoutVarianceShowsZeroCorrelationsWithANote) {
+  for (const double variance : {0.0, -1e-12}) {
+    SCOPED_TRACE(variance);
+    Solution s;
+    s.Psi = matrix_of({{variance, 0.0}, {0.0, 0.36}});
+    const Printout p = print(s, s.to_print(), kPrintFull, 0);
+    EXPECT_EQ(p.text.find("NaN"), std::string::npos) << p.text;
+    EXPECT_TRUE(has_line(p.text, "Note:   1 shock(s) have no positive variance; their correlations are shown as 0."));
+    const std::vector<std::string> lines = report_lines(p.text);
+    const auto heading = std::find(lines.begin(), lines.end(), " | Shock correlation matrix: uncorrelated between lags |");
+    ASSERT_NE(heading, lines.end());
+    const auto mood = std::find_if(heading, lines.end(), [](const std::string& l) { return l.find("MOOD") == 1; });
+    const auto energy = std::find_if(mood, lines.end(), [](const std::string& l) { return l.find("ENERGY") == 1; });
+    ASSERT_NE(energy, lines.end());
+    EXPECT_EQ(numbers_after(*mood, 11), (std::vector<double>{0.0, 0.0}));
+    EXPECT_EQ(numbers_after(*energy, 11), (std::vector<double>{0.0, 1.0}));
+  }
+  const Solution positive;
+  EXPECT_EQ(print(positive, positive.to_print(), kPrintFull, 0).text.find("no positive variance"), std::string::npos);
+}
+
 }  // namespace

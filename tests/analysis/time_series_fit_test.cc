@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -84,6 +85,35 @@ TEST(ReportTimeSeriesFit, SingularLambdaPrimeLambdaGivesANoteAndLeavesTheOutputA
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[3], "Note: Lambda'Lambda is singular: the time series fit measures cannot be computed.");
   EXPECT_EQ(report.str().find("Subject"), std::string::npos);
+}
+
+// Loadings whose factor carries (almost) nothing leave a lag-0 model-free
+// variance that is not positive: the subject gets a note, not rows of NaN.
+TEST(ReportTimeSeriesFit, ANonPositiveModelFreeVarianceGivesANoteInPlaceOfTheRows) {
+  Matrix lambda(2, 1, 1.0);
+  Vector e(2, 0.9);  // R(0) - E has a negative sum: Phi~(0) = (1/4)(2 (1 - 0.9) + 2 (-0.2)) < 0
+  LaggedArray negative(1, 2, 2);
+  set_block(negative, 0, matrix_of({{1.0, -0.2}, {-0.2, 1.0}}));
+  set_block(negative, 1, matrix_of({{0.3, 0.3}, {0.3, 0.3}}));
+  LaggedArray fine = negative;
+  set_block(fine, 0, matrix_of({{1.0, 0.5}, {0.5, 1.0}}));
+  LaggedArray phi(1, 1, 1);
+  phi(0, 1, 1) = 1.0;
+  phi(1, 1, 1) = 0.5;
+  std::ostringstream report, console;
+  std::vector<LaggedArray> free(2, LaggedArray(1, 1, 1, 7.0));
+  ASSERT_EQ(report_time_series_fit(report, console, {negative, fine}, 1, 1, lambda, phi, e, &free), 0);
+  EXPECT_EQ(free[0], LaggedArray(1, 1, 1, 7.0));  // left as it was
+  EXPECT_NEAR(free[1](0, 1, 1), 1.0, 1e-15);
+  const std::string text = report.str();
+  EXPECT_EQ(text.find("NaN"), std::string::npos) << text;
+  const std::vector<std::string> lines = report_lines(text);
+  const std::string note =
+      "Note: A model-free lag-0 factor variance of this subject is not positive: its time series fit measures are "
+      "not defined.";
+  ASSERT_EQ(std::count(lines.begin(), lines.end(), note), 1) << text;
+  const auto at = std::find(lines.begin(), lines.end(), note);
+  EXPECT_EQ(*(at - 1), format_A("Lag", 5) + format_A(" ", 5) + format_A("SSR(Phi)", 15) + format_A("RMR(Phi)", 15));
 }
 
 }  // namespace
