@@ -1,6 +1,7 @@
 #include "run/run_services.h"
 
 #include "analysis/model_analysis.h"
+#include "bootstrap/summaries/bootstrap_summaries.h"
 #include "run/analysis_details.h"
 #include "run/specification_reader.h"
 
@@ -14,8 +15,22 @@ ProgramServices::ProgramServices() = default;
 ProgramServices::~ProgramServices() = default;
 
 void ProgramServices::run_model_analysis(RunState& run, int model, bool is_original_data, const AnalysisUnits& units) {
-  if (units.lagged_in_unit == kBootstrapSamplesUnit) return;
+  if (units.lagged_in_unit == kBootstrapSamplesUnit) {
+    bootstrap_fits_skipped = true;
+    return;
+  }
   std::unique_ptr<ModelAnalysis>& analysis = analyses[static_cast<std::size_t>(model - 1)];
   if (!analysis) analysis = std::make_unique<ModelAnalysis>(run, model);
   analysis->run_model_analysis(is_original_data, units);
 }
+
+void ProgramServices::number_model_parameters(RunState& run) {
+  summaries = std::make_unique<BootstrapSummaries>(run);
+  summaries->number_model_parameters();
+}
+
+void ProgramServices::summarize_dataset(RunState&) {
+  if (!bootstrap_fits_skipped) summaries->summarize_dataset();
+}
+
+void ProgramServices::free_summary_arrays(RunState&) { summaries->free_summary_arrays(); }

@@ -48,11 +48,13 @@ class RunServices {
 };
 
 class ModelAnalysis;
+class BootstrapSummaries;
 
 // The services of the program as built so far: the specification reader,
-// the details print and the analysis of each model (one instance per model,
-// built at its first call); the sample generation and the summaries and
-// tests do nothing yet.
+// the details print, the analysis of each model (one instance per model,
+// built at its first call) and the bootstrap summaries (one object for the
+// run, built by the numbering); the sample generation and the tests do
+// nothing yet.
 class ProgramServices : public RunServices {
  public:
   ProgramServices();
@@ -63,11 +65,14 @@ class ProgramServices : public RunServices {
   // generator: until it writes samples there is nothing to read.
   void run_model_analysis(RunState& run, int model, bool is_original_data, const AnalysisUnits& units) override;
   void generate_bootstrap_samples(RunState&) override {}
-  void number_model_parameters(RunState&) override {}
-  void summarize_dataset(RunState&) override {}
+  void number_model_parameters(RunState& run) override;
+  // Until the bootstrap fits write their records there is nothing to summarise.
+  void summarize_dataset(RunState& run) override;
   void compute_bootstrap_tests(RunState&) override {}
-  void free_summary_arrays(RunState&) override {}
+  void free_summary_arrays(RunState& run) override;
 
  private:
   std::array<std::unique_ptr<ModelAnalysis>, 2> analyses;
+  std::unique_ptr<BootstrapSummaries> summaries;
+  bool bootstrap_fits_skipped = false;
 };
