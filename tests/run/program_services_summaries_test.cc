@@ -1,0 +1,40 @@
+// The program's services hand the summary phase to the bootstrap summaries:
+// the numbering, one summary per data set, the release; while the fits of
+// the bootstrap samples are still skipped there is nothing to summarise.
+#include <gtest/gtest.h>
+
+#include "../bootstrap/summaries/summaries_test_support.h"
+#include "run/run_services.h"
+
+namespace {
+
+TEST(ProgramServicesSummaries, NumberSummariseAndRelease) {
+  const ModelSpecification model = summary_model(kExploratory, 3, 1, 1, 0, 1);
+  SummariesRun r(model, 5, 2);
+  for (int d = 1; d <= 2; ++d) write_data_set(r, synthetic_estimates(model, 5, static_cast<unsigned>(d)));
+  r.rewind();
+  ProgramServices services;
+  services.number_model_parameters(r.run);
+  for (int d = 1; d <= 2; ++d) services.summarize_dataset(r.run);
+  services.free_summary_arrays(r.run);
+  EXPECT_EQ(text_lines(r.tou()).size(), 2u * 10u);
+  EXPECT_EQ(text_lines(r.spk()).size(), 2u * 3u);  // flags and 12 values per block
+  EXPECT_NE(r.output.str().find("* Point Estimates *"), std::string::npos);
+}
+
+TEST(ProgramServicesSummaries, NothingIsSummarisedWhileTheBootstrapFitsAreSkipped) {
+  const ModelSpecification model = summary_model(kExploratory, 3, 1, 1, 0, 1);
+  SummariesRun r(model, 5);
+  r.write_sample(synthetic_estimates(model, 5, 1u).sample);
+  r.rewind();
+  ProgramServices services;
+  services.run_model_analysis(r.run, 1, false, AnalysisUnits{kBootstrapSamplesUnit, kBootstrapResultsUnit, {}});
+  services.number_model_parameters(r.run);
+  services.summarize_dataset(r.run);
+  services.free_summary_arrays(r.run);
+  EXPECT_TRUE(r.tou().empty());
+  EXPECT_TRUE(r.spk().empty());
+  EXPECT_TRUE(r.output.str().empty());
+}
+
+}  // namespace
