@@ -269,4 +269,35 @@ TEST(PrintBootstrapSummaries, IndexRowsOfMoreThanNineFactorsContinueUnderTheirNu
   EXPECT_EQ(lines[at + 3], std::string(10, ' ') + "        91");
 }
 
+TEST(PrintBootstrapSummaries, IndexTablesHaveOneTablePerWeightLag) {
+  struct Case {
+    int nar, nma;
+    std::vector<std::string> lags;
+  };
+  const Case cases[] = {
+      {2, 0, {"AR at Lag   1", "AR at Lag   2"}},
+      {0, 2, {"MA at Lag   1", "MA at Lag   2"}},
+      {1, 1, {"AR at Lag   1", "MA at Lag   1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lags.front());
+    ModelSpecification model = summary_model(kExploratory, 3, 2, c.nar, c.nma, 2);
+    model.printtype = 20;
+    ReportRun r(model, 5);
+    r.summaries.summarize_dataset();
+    const std::vector<std::string> lines = text_lines(r.output.str());
+    std::vector<std::string> lags;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const bool ar = lines[i].rfind("AR at Lag", 0) == 0;
+      const bool ma = lines[i].rfind("MA at Lag", 0) == 0;
+      if (!ar && !ma) continue;
+      // An empty line before each AR lag, none before an MA lag.
+      EXPECT_EQ(lines[i - 1].empty(), ar);
+      lags.push_back(lines[i]);
+    }
+    EXPECT_EQ(lags, c.lags);
+    EXPECT_LT(line_of(lines, "Lagged factor correlation matrix at Lag   2"), lines.size());
+  }
+}
+
 }  // namespace
