@@ -10,14 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "../scratch_directory.h"
 #include "run/run_state.h"
 #include "run/side_files.h"
 #include "run/specification_reader.h"
+#include "support/scratch_directory.h"
+#include "support/test_paths.h"
 #include "util/text_file.h"
 
 inline std::string read_fixture(const std::string& name) {
-  std::ifstream in(std::string(CORVANTIDE_TEST_DATA) + "/analysis/" + name);
+  std::ifstream in(fixture_path("analysis/" + name));
   std::stringstream text;
   text << in.rdbuf();
   return text.str();

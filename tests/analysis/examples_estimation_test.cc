@@ -12,8 +12,8 @@
 #include <sstream>
 #include <string>
 
-#include "../scratch_directory.h"
 #include "explore_test_support.h"
+#include "support/scratch_directory.h"
 #include "util/record_file.h"
 
 namespace {

@@ -6,7 +6,7 @@
 // exactly or, token by token, hold the same texts and numbers within 1e-8
 // (free-format lines, whose spacing is free).
 //
-// The golden files in tests/data/analysis/explore were written by this test
+// The golden files in tests/fixtures/analysis/explore were written by this test
 // with CORVANTIDE_UPDATE_GOLDEN=1 and checked section by section: the
 // rotated loadings against the oblique record, each identification's
 // implied manifest correlations against the fit's, and the layouts against
@@ -23,6 +23,7 @@
 
 #include "explore_test_support.h"
 #include "golden_report_support.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ std::vector<std::string> from_marker(const std::string& report, const std::strin
 }
 
 void compare_with_golden(const std::vector<std::string>& lines, const std::string& name) {
-  compare_with_golden_file(lines, std::filesystem::path(CORVANTIDE_TEST_DATA) / "analysis/explore" / name);
+  compare_with_golden_file(lines, fixture_path("analysis/explore/" + name));
 }
 
 std::string example_with(const std::string& options) {

@@ -8,10 +8,10 @@
 #include <sstream>
 #include <vector>
 
-#include "../scratch_directory.h"
 #include "analysis/fit_result_record.h"
 #include "analysis/fitted_model_record.h"
 #include "analysis/weighted_ssr.h"
+#include "support/scratch_directory.h"
 #include "util/fatal_stop.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "../scratch_directory.h"
 #include "analysis/threshold_record.h"
+#include "support/scratch_directory.h"
 #include "util/fatal_stop.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The correlated-shock representation of a moving-average part. The
-// two-factor MA(2) reference in tests/data/analysis/explore/ma_shock.ref was
+// two-factor MA(2) reference in tests/fixtures/analysis/explore/ma_shock.ref was
 // computed with numpy by make_explore_fixtures.py there.
 #include "analysis/ma_shock_correlations.h"
 

@@ -11,7 +11,7 @@
 #include "analysis_test_support.h"
 #include "util/fatal_stop.h"
 
-// The fixtures come from tests/data/analysis/make_reference.py: two
+// The fixtures come from tests/fixtures/analysis/make_reference.py: two
 // individuals' raw series (NT = 40, three variables) and their lagged
 // correlations of lags 0..3 computed with numpy, with the smallest
 // eigenvalue of each individual's block-Toeplitz matrix of lags 0..2.

@@ -1,6 +1,6 @@
 // The three orthogonal identifications of an exploratory fit (RTYPE = 1), on
 // the exact lagged correlations of the two-factor VAR(1) model of
-// tests/data/analysis/explore (make_explore_fixtures.py there). Each printed
+// tests/fixtures/analysis/explore (make_explore_fixtures.py there). Each printed
 // identification must imply the manifest matrices of the fit (to the three
 // printed decimals) and have its defining property.
 #include <gtest/gtest.h>

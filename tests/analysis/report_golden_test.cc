@@ -20,9 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "../scratch_directory.h"
 #include "golden_report_support.h"
 #include "report_test_support.h"
+#include "support/scratch_directory.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ std::vector<std::string> report_sections(const std::string& report, const std::s
 }
 
 void compare_with_golden(const std::vector<std::string>& lines, const std::string& golden_name) {
-  compare_with_golden_file(lines, std::filesystem::path(CORVANTIDE_TEST_DATA) / "analysis/report" / golden_name);
+  compare_with_golden_file(lines, fixture_path("analysis/report/" + golden_name));
 }
 
 TEST(ReportGolden, ConfirmatoryArmaExample) {
@@ -85,7 +86,7 @@ TEST(ReportGolden, ConfirmatoryArmaExample) {
 
 TEST(ReportGolden, OneFactorExploratoryArma) {
   const std::string report = run_program(
-      std::filesystem::path(CORVANTIDE_TEST_DATA) / "analysis/report/one_factor_exploratory.inp", "one_factor");
+      fixture_path("analysis/report/one_factor_exploratory.inp"), "one_factor");
   compare_with_golden(report_sections(report, " | Rotation is not possible when there is only one factor. |", 1),
                       "one_factor_exploratory_report.txt");
 }

@@ -23,9 +23,9 @@
 #include "analysis/lagged_matrix_record.h"
 #include "analysis/model_analysis.h"
 #include "analysis_test_support.h"
-#include "../scratch_directory.h"
 #include "run/analysis_details.h"
 #include "run/specification_reader.h"
+#include "support/scratch_directory.h"
 
 namespace {
 

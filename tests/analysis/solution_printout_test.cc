@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "report_test_support.h"
+#include "support/test_paths.h"
 #include "util/fortran_format.h"
 
 namespace {
@@ -73,7 +74,7 @@ bool has_line(const std::string& text, const std::string& line) {
 }
 
 std::string read_golden(const std::string& name) {
-  std::ifstream in(std::string(CORVANTIDE_TEST_DATA) + "/analysis/report/" + name);
+  std::ifstream in(fixture_path("analysis/report/" + name));
   std::stringstream text;
   text << in.rdbuf();
   return text.str();

@@ -1,7 +1,7 @@
 #pragma once
 // A two-factor solution and two individuals' lagged correlations (lags 0..2,
 // four variables), with reference values computed by numpy in
-// tests/data/analysis/report/make_report_references.py.
+// tests/fixtures/analysis/report/make_report_references.py.
 #include <vector>
 
 #include "report_test_support.h"

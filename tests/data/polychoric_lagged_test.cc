@@ -14,7 +14,7 @@
 // lagged_codes.txt (90 occasions of 3 ordinal variables: codes 1..4, the
 // codes 3, 5, 7, and -1..1) and its polychoric lagged correlations and
 // thresholds in lagged_reference.txt were made in R by
-// tests/data/data/make_polychoric_reference.R (an independent two-step
+// tests/fixtures/data/make_polychoric_reference.R (an independent two-step
 // maximum-likelihood fit of every lagged table, pairing variable a at t
 // with variable b at t - l).
 

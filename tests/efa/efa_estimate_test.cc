@@ -94,7 +94,7 @@ bool all_finite(const Matrix& a) {
 }  // namespace
 
 // References: scipy's L-BFGS-B on the same least-squares discrepancy
-// (tests/data/efa/uls_reference.py), an optimiser independent of the Newton
+// (tests/fixtures/efa/uls_reference.py), an optimiser independent of the Newton
 // iteration; loadings compared up to the sign of each column.
 TEST(EfaEstimate, MatchesIndependentLeastSquaresSolutions) {
   for (const char* name : {"four_one", "nine_three", "near_heywood"}) {

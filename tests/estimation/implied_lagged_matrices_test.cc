@@ -4,11 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "../model/reference_values.h"
+#include "../model/test_models.h"
 #include "estimation/estimation_engine.h"
 #include "model/factor_standardization.h"
 #include "model/process_autocovariances.h"
-#include "../model/reference_values.h"
-#include "../model/test_models.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ ModelSpecification standardized_process(const ReferenceValues& ref, const std::s
 }
 
 ReferenceValues process_references() {
-  return read_reference_values(std::string(CORVANTIDE_TEST_DATA) + "/estimation/process_references.txt");
+  return read_reference_values(fixture_path("estimation/process_references.txt"));
 }
 
 const char* const kProcesses[] = {"var1", "var2", "ma1", "arma11", "arma12"};
@@ -199,7 +200,7 @@ const char* const kProcesses[] = {"var1", "var2", "ma1", "arma11", "arma12"};
 // Phi(k) of two-factor VAR(1), VAR(2), MA(1), ARMA(1,1) and ARMA(1,2)
 // processes, rescaled to unit variances, against the autocorrelations that
 // numpy summed from their moving-average representation
-// (tests/data/estimation/make_process_references.py).
+// (tests/fixtures/estimation/make_process_references.py).
 TEST(ImpliedLaggedMatrices, FactorCorrelationsAgreeWithMovingAverageSums) {
   const ReferenceValues ref = process_references();
   for (const std::string name : kProcesses) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_paths.h"
 #include "util/matrix_algebra.h"
 
 namespace {
@@ -37,8 +38,8 @@ TEST(FitArmaWeightsLs, OneFactorMa1TraceAndInvertibleSolution) {
   std::ostringstream report;
   EXPECT_EQ(fit_arma_weights_ls(1, 1, gamma, B, psi, control, 20, report), kMaFitConverged);
   // The expected trace is the same iteration written out in R
-  // (tests/data/model/make_ma_fit_trace.R).
-  EXPECT_EQ(report.str(), read_file(std::string(CORVANTIDE_TEST_DATA) + "/model/ma_fit_trace_scalar.txt"));
+  // (tests/fixtures/model/make_ma_fit_trace.R).
+  EXPECT_EQ(report.str(), read_file(fixture_path("model/ma_fit_trace_scalar.txt")));
   EXPECT_NEAR(B(1, 1, 1), 0.5, 1e-7);
   EXPECT_NEAR(psi(1, 1), 1.0, 1e-7);
   EXPECT_EQ(control.ma_start_status, 0);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "reference_values.h"
+#include "support/test_paths.h"
 #include "util/matrix_helpers.h"
 
 namespace {
@@ -162,10 +163,9 @@ TEST(StandardizeFactorProcess, NonPositiveVarianceLeavesFactorUnscaledWithNote) 
 
 // The rescaled parameters of two-factor processes against the same process
 // rescaled and solved afresh with numpy and scipy
-// (tests/data/estimation/make_process_references.py).
+// (tests/fixtures/estimation/make_process_references.py).
 TEST(StandardizeFactorProcess, AgreesWithIndependentlyRescaledProcesses) {
-  const ReferenceValues ref = read_reference_values(std::string(CORVANTIDE_TEST_DATA) +
-                                                    "/estimation/process_references.txt");
+  const ReferenceValues ref = read_reference_values(fixture_path("estimation/process_references.txt"));
   for (const std::string name : {"var1", "var2", "ma1", "arma11", "arma12"}) {
     SCOPED_TRACE(name);
     const std::vector<double>& sizes = reference(ref, name + ".sizes");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "reference_values.h"
+#include "support/test_paths.h"
 #include "util/condition_codes.h"
 
 namespace {
@@ -135,10 +136,9 @@ TEST(ProcessAutocovariances, UnitRootIsReportedAndLeavesDefinedTheta) {
 
 // Theta of two-factor VAR(1), VAR(2), MA(1), ARMA(1,1) and ARMA(1,2)
 // processes against scipy.linalg.solve_discrete_lyapunov, whose LDL' factors
-// tests/data/estimation/make_process_references.py wrote.
+// tests/fixtures/estimation/make_process_references.py wrote.
 TEST(ProcessAutocovariances, AgreesWithSteinEquationSolution) {
-  const ReferenceValues ref = read_reference_values(std::string(CORVANTIDE_TEST_DATA) +
-                                                    "/estimation/process_references.txt");
+  const ReferenceValues ref = read_reference_values(fixture_path("estimation/process_references.txt"));
   for (const std::string name : {"var1", "var2", "ma1", "arma11", "arma12"}) {
     SCOPED_TRACE(name);
     const std::vector<double>& sizes = reference(ref, name + ".sizes");

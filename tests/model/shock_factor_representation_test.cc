@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../rotation/stationary_solutions.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -226,7 +227,7 @@ TEST(ShockFactorRepresentation, PrintedLagsFollowShock) {
 
 // The truncated sums as printed for a short SHOCK, against numpy: the
 // weights as impulse responses of the simulated recursion
-// (tests/data/model/shock/make_shock_reference.py).
+// (tests/fixtures/model/shock/make_shock_reference.py).
 TEST(ShockFactorRepresentation, TruncatedSumsOfAnArmaModelMatchTheReference) {
   ModelSpecification spec = make_test_specification({.mv = 3, .nf = 2, .nar = 1, .nma = 1, .nlag = 2, .spear = 1});
   prepare_for_shock(spec, 2);
@@ -260,7 +261,7 @@ TEST(ShockFactorRepresentation, TruncatedSumsOfAnArmaModelMatchTheReference) {
   Matrix psi_star;
   ASSERT_EQ(shock_factor_weights(22, s.loadings, s.psi, s.A, s.B, lam_star, psi_star), 0);
 
-  std::ifstream in(std::string(CORVANTIDE_TEST_DATA) + "/model/shock/shock_reference.txt");
+  std::ifstream in(fixture_path("model/shock/shock_reference.txt"));
   ASSERT_TRUE(in.is_open());
   std::string kind;
   int checked = 0;

@@ -100,7 +100,7 @@ void expect_all_finite(const StartValueArrays& s) {
 }
 
 // Exact lagged correlations of a known model with 6 variables and 2
-// factors (tests/data/model/make_start_references.R): the start must land
+// factors (tests/fixtures/model/make_start_references.R): the start must land
 // on the true parameters up to the tolerance of the factor analysis.
 TEST(StartCom, Var1ModelStartsAtItsTrueParameters) {
   StartRun run(exploratory_model(6, 2, 1, 0, 3, 2));

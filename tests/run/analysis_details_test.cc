@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "spec_test_support.h"
+#include "support/test_paths.h"
 #include "util/fatal_stop.h"
 
 namespace {
@@ -289,7 +290,7 @@ TEST(ExampleSpecifications, DetailsOfAnalysis) {
     }
     EXPECT_TRUE(r.console.str().empty());
     if (e.golden) {
-      EXPECT_EQ(r.output.str(), file_text(std::string(CORVANTIDE_TEST_DATA) + "/run/" + e.name + ".details"));
+      EXPECT_EQ(r.output.str(), file_text(fixture_path("run/" + std::string(e.name) + ".details")));
     }
   }
 }

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "../scratch_directory.h"
+#include "support/scratch_directory.h"
 #include "util/record_file.h"
 
 inline void write_text(const std::string& path, const std::string& text) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "spec_test_support.h"
+#include "support/test_paths.h"
 #include "util/fatal_stop.h"
 #include "util/free_format_reader.h"
 
@@ -479,7 +480,7 @@ TEST(ExampleSpecifications, ReportEchoMatchesTheGoldenFiles) {
   for (const char* name : {"exploratory_raw", "nested_models"}) {
     SCOPED_TRACE(name);
     auto r = read_example(std::string(name) + ".inp");
-    EXPECT_EQ(r->report.str(), file_text(std::string(CORVANTIDE_TEST_DATA) + "/run/" + name + ".echo"));
+    EXPECT_EQ(r->report.str(), file_text(fixture_path("run/" + std::string(name) + ".echo")));
     EXPECT_TRUE(r->console.str().empty());
   }
 }
