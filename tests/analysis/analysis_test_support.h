@@ -15,14 +15,11 @@
 #include "run/specification_reader.h"
 #include "support/scratch_directory.h"
 #include "support/test_paths.h"
+#include "support/text_files.h"
 #include "util/text_file.h"
 
-inline std::string read_fixture(const std::string& name) {
-  std::ifstream in(fixture_path("analysis/" + name));
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+// tests/fixtures/analysis/<name> as text.
+inline std::string read_fixture(const std::string& name) { return read_text(fixture_path("analysis/" + name)); }
 
 struct AnalysisRun {
   std::istringstream input;
@@ -55,18 +52,3 @@ struct AnalysisRun {
     ASSERT_TRUE(file.open_existing_for_reading(name));
   }
 };
-
-// The lines of a text without their line ends.
-inline std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
-
-inline int count_of(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "explore_test_support.h"
+#include "support/text_lines.h"
 
 namespace {
 

@@ -10,21 +10,11 @@
 #include <vector>
 
 #include "support/scratch_directory.h"
+#include "support/test_paths.h"
+#include "support/text_files.h"
+#include "support/text_lines.h"
 
 namespace {
-
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-int count_of(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
 
 struct ExampleRun {
   ScratchDirectory scratch;
@@ -33,7 +23,7 @@ struct ExampleRun {
   std::string report;
 
   explicit ExampleRun(const std::string& name) {
-    std::string text = read_text(std::filesystem::path(CORVANTIDE_EXAMPLES) / (name + ".inp"));
+    std::string text = read_text(example_path(name + ".inp"));
     // Keep the side files, so that the report can be read afterwards.
     const std::size_t options = text.find("OPTIONS");
     const std::size_t end = text.find(';', options);

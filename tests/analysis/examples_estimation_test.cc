@@ -14,19 +14,15 @@
 
 #include "explore_test_support.h"
 #include "support/scratch_directory.h"
+#include "support/test_paths.h"
+#include "support/text_files.h"
+#include "support/text_lines.h"
 #include "util/record_file.h"
 
 namespace {
 
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string example_text(const std::string& name) {
-  return read_text(std::filesystem::path(CORVANTIDE_EXAMPLES) / (name + ".inp"));
+  return read_text(example_path(name + ".inp"));
 }
 
 // The example with extra options appended to its first OPTIONS line.

@@ -24,15 +24,10 @@
 #include "explore_test_support.h"
 #include "golden_report_support.h"
 #include "support/test_paths.h"
+#include "support/text_files.h"
+#include "support/text_lines.h"
 
 namespace {
-
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The report lines from `back` lines before the first line equal to marker
 // to the end of the analysis.
@@ -52,7 +47,7 @@ void compare_with_golden(const std::vector<std::string>& lines, const std::strin
 }
 
 std::string example_with(const std::string& options) {
-  std::string text = read_text(std::filesystem::path(CORVANTIDE_EXAMPLES) / "exploratory_raw.inp");
+  std::string text = read_text(example_path("exploratory_raw.inp"));
   text.insert(text.find(';', text.find("OPTIONS")), options);
   return text;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "explore_test_support.h"
+#include "support/text_lines.h"
 
 namespace {
 

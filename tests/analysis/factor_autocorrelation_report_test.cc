@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "report_test_support.h"
+#include "support/text_lines.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST(PrintImpliedAndFreePhi, OneFactorLayoutWithTheDashLineAfterTheLastFittedLag
       "",
       "",
   };
-  EXPECT_EQ(report_lines(out.str()), expected);
+  EXPECT_EQ(lines_of(out.str()), expected);
 }
 
 TEST(PrintImpliedAndFreePhi, TwoFactorsWithExtrapolatedLags) {
@@ -78,7 +79,7 @@ TEST(PrintImpliedAndFreePhi, TwoFactorsWithExtrapolatedLags) {
   for (int k = 0; k <= 4; ++k) implied(k, 2, 1) = 0.01 * k;
   std::ostringstream out;
   print_implied_and_free_phi(out, 5, 2, 2, name_list({"MOOD", "ENERGY"}), implied, free);
-  const std::vector<std::string> lines = report_lines(out.str());
+  const std::vector<std::string> lines = lines_of(out.str());
   // Blocks of 2 + nf lines and two empty lines; the dash block of three
   // lines after the block of lag 2.
   ASSERT_EQ(lines.size(), 5u * 6u + 3u);

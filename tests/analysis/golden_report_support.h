@@ -14,19 +14,8 @@
 #include <string>
 #include <vector>
 
-inline std::string golden_read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline std::vector<std::string> golden_lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+#include "support/text_files.h"
+#include "support/text_lines.h"
 
 inline bool same_report_line(const std::string& a, const std::string& b) {
   if (a == b) return true;
@@ -53,7 +42,7 @@ inline void compare_with_golden_file(const std::vector<std::string>& lines, cons
     std::ofstream out(golden);
     for (const std::string& line : lines) out << line << '\n';
   }
-  const std::vector<std::string> expected = golden_lines_of(golden_read_text(golden));
+  const std::vector<std::string> expected = lines_of(read_text(golden));
   ASSERT_FALSE(expected.empty()) << golden;
   for (std::size_t i = 0; i < std::min(lines.size(), expected.size()); ++i)
     ASSERT_TRUE(same_report_line(lines[i], expected[i])) << "line " << i + 1 << "\n  got:      " << lines[i]

@@ -9,6 +9,9 @@
 
 #include "analysis/lagged_matrix_record.h"
 #include "analysis_test_support.h"
+#include "support/test_paths.h"
+#include "support/text_files.h"
+#include "support/text_lines.h"
 #include "util/fatal_stop.h"
 
 // The fixtures come from tests/fixtures/analysis/make_reference.py: two
@@ -347,12 +350,7 @@ TEST(RunModelAnalysis, ARecordWithFewerLagsThanReadStops) {
 }
 
 TEST(DataPhase, OrdinalDataWriteOneThresholdRecordPerIndividual) {
-  const std::string example = [] {
-    std::ifstream in(std::string(CORVANTIDE_EXAMPLES) + "/ordinal_polychor.inp");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }();
+  const std::string example = read_text(example_path("ordinal_polychor.inp"));
   AnalysisRun plain(example);
   std::string weighted_text = example;
   weighted_text.replace(weighted_text.find("NSUB=1"), 6, "NSUB=1, PWEIGHT=YES");

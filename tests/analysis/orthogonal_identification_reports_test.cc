@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "explore_test_support.h"
+#include "support/text_lines.h"
 
 namespace {
 

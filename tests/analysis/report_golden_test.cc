@@ -24,15 +24,10 @@
 #include "report_test_support.h"
 #include "support/scratch_directory.h"
 #include "support/test_paths.h"
+#include "support/text_files.h"
+#include "support/text_lines.h"
 
 namespace {
-
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Runs the program on the specification with KILLFILE=3 added, in a
 // scratch directory, and returns the report file.
@@ -55,7 +50,7 @@ std::string run_program(const std::filesystem::path& input, const std::string& n
 // from `back` lines before the first line equal to marker to the dash line
 // that closes the first residual report.
 std::vector<std::string> report_sections(const std::string& report, const std::string& marker, std::size_t back) {
-  const std::vector<std::string> lines = report_lines(report);
+  const std::vector<std::string> lines = lines_of(report);
   std::size_t first = 0;
   while (first < lines.size() && lines[first] != marker) ++first;
   if (first == lines.size() || first < back) {
@@ -79,7 +74,7 @@ void compare_with_golden(const std::vector<std::string>& lines, const std::strin
 
 TEST(ReportGolden, ConfirmatoryArmaExample) {
   const std::string report =
-      run_program(std::filesystem::path(CORVANTIDE_EXAMPLES) / "confirmatory_patterns.inp", "confirmatory_patterns");
+      run_program(example_path("confirmatory_patterns.inp"), "confirmatory_patterns");
   // From the dash line before the time-series fit measures.
   compare_with_golden(report_sections(report, " | Subject   1 |", 2), "confirmatory_patterns_report.txt");
 }
@@ -116,8 +111,8 @@ std::vector<Matrix> printed_lag_matrices(const std::vector<std::string>& lines, 
 // The residual matrices of the report are its data matrices less its
 // implied ones, each printed to three decimals.
 TEST(ReportGolden, ResidualsAreObservedMinusImpliedToPrintPrecision) {
-  const std::vector<std::string> lines = report_lines(
-      run_program(std::filesystem::path(CORVANTIDE_EXAMPLES) / "confirmatory_patterns.inp", "residual_check"));
+  const std::vector<std::string> lines = lines_of(
+      run_program(example_path("confirmatory_patterns.inp"), "residual_check"));
   const int L = 2, p = 6;
   const auto observed = printed_lag_matrices(lines, " | Manifest variable autocorrelation matrices |", L, p);
   const auto implied =

@@ -43,13 +43,6 @@ inline void set_block(Matrix3& W, int l, const Matrix& block) {
     for (int i = 1; i <= block.rows(); ++i) W(l, i, j) = block(i, j);
 }
 
-inline std::vector<std::string> report_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // The numbers of a line, read in free format after the given prefix length.
 inline std::vector<double> numbers_after(const std::string& line, std::size_t from) {
   std::istringstream in(line.substr(from));

@@ -26,17 +26,13 @@
 #include "run/analysis_details.h"
 #include "run/specification_reader.h"
 #include "support/scratch_directory.h"
+#include "support/test_paths.h"
+#include "support/text_files.h"
+#include "support/text_lines.h"
 
 namespace {
 
-std::string text_of(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string nested_example() { return text_of(std::filesystem::path(CORVANTIDE_EXAMPLES) / "nested_models.inp"); }
+std::string nested_example() { return read_text(example_path("nested_models.inp")); }
 
 // The example's text with `with` put in place of the first `what` found
 // after position `from`.
@@ -76,8 +72,8 @@ struct ProgramRun {
         "cd '" + dir.string() + "' && '" + CORVANTIDE_BINARY + "' < answers > console.txt 2>&1";
     const int raw = std::system(command.c_str());
     status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    console = text_of(dir / "console.txt");
-    report = text_of(dir / "study.gof");
+    console = read_text(dir / "console.txt");
+    report = read_text(dir / "study.gof");
   }
   std::string path(const std::string& extension) const { return scratch.path("study." + extension); }
 };

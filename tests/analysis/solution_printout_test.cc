@@ -12,6 +12,8 @@
 
 #include "report_test_support.h"
 #include "support/test_paths.h"
+#include "support/text_files.h"
+#include "support/text_lines.h"
 #include "util/fortran_format.h"
 
 namespace {
@@ -69,15 +71,8 @@ Printout print(const Solution& s, const SolutionToPrint& what, int mode, int com
 }
 
 bool has_line(const std::string& text, const std::string& line) {
-  const std::vector<std::string> lines = report_lines(text);
+  const std::vector<std::string> lines = lines_of(text);
   return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-std::string read_golden(const std::string& name) {
-  std::ifstream in(fixture_path("analysis/report/" + name));
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // The golden printout was checked by eye against the layouts: heading boxes,
@@ -86,7 +81,7 @@ std::string read_golden(const std::string& name) {
 TEST(PrintSolution, FullPrintoutMatchesItsGoldenFile) {
   const Solution s;
   const Printout p = print(s, s.to_print(true), kPrintFull, 0);
-  EXPECT_EQ(report_lines(p.text), report_lines(read_golden("solution_mode1.txt")));
+  EXPECT_EQ(lines_of(p.text), lines_of(read_text(fixture_path("analysis/report/solution_mode1.txt"))));
   EXPECT_EQ(p.conditions.not_stationary, 0);
   EXPECT_EQ(p.conditions.not_identified, 0);
   EXPECT_EQ(p.BootTheta11, matrix_of({{1.0 - 0.64, 0.3 - 0.12}, {0.3 - 0.12, 1.0 - 0.36}}));
@@ -198,7 +193,7 @@ TEST(PrintSolution, ArOnlyAndMaOnlySolutionsLeaveOutTheOtherSection) {
   const Printout ma = print(s, {s.loadings, s.Psi, nullptr, &s.B, &s.Phi}, kPrintCondensed, 0);
   EXPECT_EQ(ma.text.find("Autoregressive"), std::string::npos);
   // The MA heading follows the loadings' three empty lines directly.
-  const std::vector<std::string> lines = report_lines(ma.text);
+  const std::vector<std::string> lines = lines_of(ma.text);
   const auto heading = std::find(lines.begin(), lines.end(), " | Moving average weights |");
   ASSERT_NE(heading, lines.end());
   EXPECT_NE(*(heading - 5), "");
@@ -219,7 +214,7 @@ TEST(PrintSolution, EparsimaxWeightsTenToALine) {
   Solution s;
   s.spec.rot_criterion = 11;
   s.spec.RegWeight = Vector(12, 0.5);
-  const std::vector<std::string> lines = report_lines(print(s, s.to_print(), kPrintCondensed, 1).text);
+  const std::vector<std::string> lines = lines_of(print(s, s.to_print(), kPrintCondensed, 1).text);
   const std::string text = "Specified Rotation Weights = ";
   const auto first = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(text, 0) == 0; });
   ASSERT_NE(first, lines.end());
@@ -244,7 +239,7 @@ TEST(PrintSolution, OneFactorShockCorrelationIsOne) {
   Matrix theta(1, 1, 0.0);
   std::ostringstream out;
   (void)print_solution(out, s.spec, 1, 0, {loadings, Psi, &A, nullptr, &Phi}, kPrintCondensed, 0, theta);
-  const std::vector<std::string> lines = report_lines(out.str());
+  const std::vector<std::string> lines = lines_of(out.str());
   const auto heading = std::find(lines.begin(), lines.end(), " | Shock correlation matrix: uncorrelated between lags |");
   ASSERT_NE(heading, lines.end());
   const auto row = std::find_if(heading, lines.end(), [](const std::string& l) { return l.find("F1") == 1; });

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/text_lines.h"
+
 namespace {
 
 std::string name_of(int i) {
@@ -49,14 +51,6 @@ IntVector flags_of(int mv, const std::vector<int>& deleted) {
   IntVector flags(mv, 0);
   for (int i : deleted) flags(i) = 1;
   return flags;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
 }
 
 TEST(DeleteManifestVariables, KeepsTheOtherVariablesInOrderInEveryField) {

@@ -10,6 +10,7 @@
 
 #include "efa/efa_discrepancy.h"
 #include "efa_test_support.h"
+#include "support/text_lines.h"
 #include "util/fortran_format.h"
 #include "util/text_file.h"
 
@@ -54,19 +55,6 @@ EfaRun run_efa(const Vector& R, const Vector& SMC, int m, bool print, int iterat
   r.printed = out.str();
   r.console = console.str();
   return r;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-int count_of(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
 }
 
 Vector vector_of(const std::vector<double>& values) {

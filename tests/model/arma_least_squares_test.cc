@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "support/test_paths.h"
+#include "support/text_files.h"
 #include "util/matrix_algebra.h"
 
 namespace {
@@ -18,14 +19,6 @@ IterationControl default_control() {
   control.NSTOPGS = 100;
   control.RMINGS = 1e-4;
   return control;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path);
-  EXPECT_TRUE(in.is_open()) << path;
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 TEST(FitArmaWeightsLs, OneFactorMa1TraceAndInvertibleSolution) {
@@ -39,7 +32,7 @@ TEST(FitArmaWeightsLs, OneFactorMa1TraceAndInvertibleSolution) {
   EXPECT_EQ(fit_arma_weights_ls(1, 1, gamma, B, psi, control, 20, report), kMaFitConverged);
   // The expected trace is the same iteration written out in R
   // (tests/fixtures/model/make_ma_fit_trace.R).
-  EXPECT_EQ(report.str(), read_file(fixture_path("model/ma_fit_trace_scalar.txt")));
+  EXPECT_EQ(report.str(), read_required_text(fixture_path("model/ma_fit_trace_scalar.txt")));
   EXPECT_NEAR(B(1, 1, 1), 0.5, 1e-7);
   EXPECT_NEAR(psi(1, 1), 1.0, 1e-7);
   EXPECT_EQ(control.ma_start_status, 0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "model/process_model.h"
+#include "support/text_lines.h"
 #include "test_models.h"
 
 namespace {
@@ -12,14 +13,6 @@ namespace {
 std::string padded(std::string text) {
   text.resize(20, ' ');
   return text;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
 }
 
 std::vector<std::string> words_of(const std::string& line) {

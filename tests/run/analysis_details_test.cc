@@ -11,6 +11,8 @@
 
 #include "spec_test_support.h"
 #include "support/test_paths.h"
+#include "support/text_files.h"
+#include "support/text_lines.h"
 #include "util/fatal_stop.h"
 
 namespace {
@@ -259,16 +261,6 @@ TEST(PrintAnalysisDetails, DeletedVariablesAreListed) {
   EXPECT_EQ(*(at + 6), "V9        V2        ");
 }
 
-}  // namespace
-
-namespace {
-
-std::string file_text(const std::string& path) {
-  std::ifstream in(path);
-  EXPECT_TRUE(in.is_open()) << path;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Every example passes the reader and the details print; two of them are
 // compared with their golden output.
 TEST(ExampleSpecifications, DetailsOfAnalysis) {
@@ -281,7 +273,7 @@ TEST(ExampleSpecifications, DetailsOfAnalysis) {
                               {"lagged_cor", false}};
   for (const Example& e : examples) {
     SCOPED_TRACE(e.name);
-    SpecRun r(file_text(std::string(CORVANTIDE_EXAMPLES) + "/" + e.name + ".inp"));
+    SpecRun r(read_required_text(example_path(std::string(e.name) + ".inp")));
     read_input_specification(r.run, 1);
     print_analysis_details(r.run, 1);
     if (r.run.boot.BOOTTEST == 2) {
@@ -290,7 +282,7 @@ TEST(ExampleSpecifications, DetailsOfAnalysis) {
     }
     EXPECT_TRUE(r.console.str().empty());
     if (e.golden) {
-      EXPECT_EQ(r.output.str(), file_text(fixture_path("run/" + std::string(e.name) + ".details")));
+      EXPECT_EQ(r.output.str(), read_required_text(fixture_path("run/" + std::string(e.name) + ".details")));
     }
   }
 }

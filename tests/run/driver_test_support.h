@@ -10,18 +10,6 @@
 #include "support/scratch_directory.h"
 #include "util/record_file.h"
 
-inline void write_text(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
-
-inline std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
 // The number of records of a binary side file, -1 when it does not exist.
 inline int count_records(const std::string& path) {
   RecordFile file;

@@ -10,16 +10,11 @@
 #include <vector>
 
 #include "driver_test_support.h"
+#include "support/text_files.h"
+#include "support/text_lines.h"
 #include "util/fatal_stop.h"
 
 namespace {
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // A line of `width` blanks with the given texts placed at 1-based columns.
 std::string columns(std::size_t width, std::initializer_list<std::pair<std::size_t, std::string>> placed) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "spec_test_support.h"
+#include "support/text_lines.h"
 #include "util/fatal_stop.h"
 
 namespace {

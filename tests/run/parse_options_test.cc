@@ -5,6 +5,7 @@
 #include <string>
 
 #include "spec_test_support.h"
+#include "support/text_lines.h"
 #include "util/fatal_stop.h"
 
 namespace {

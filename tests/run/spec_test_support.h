@@ -6,6 +6,7 @@
 
 #include "run/run_state.h"
 #include "run/specification_reader.h"
+#include "support/text_lines.h"
 #include "util/text_file.h"
 
 struct SpecRun {
@@ -30,15 +31,6 @@ inline std::string head_record(const std::string& text) {
   std::string line = pad_to(text, kRecordLength);
   upper_case_line(line);
   return line;
-}
-
-// The lines of a text, without their line ends.
-inline std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
 }
 
 // The lines with trailing blanks removed.

@@ -11,6 +11,8 @@
 
 #include "spec_test_support.h"
 #include "support/test_paths.h"
+#include "support/text_files.h"
+#include "support/text_lines.h"
 #include "util/fatal_stop.h"
 #include "util/free_format_reader.h"
 
@@ -457,20 +459,10 @@ TEST(ReadInputSpecification, SecondModelMustMatchTheFirst) {
   }
 }
 
-}  // namespace
-
-namespace {
-
-std::string file_text(const std::string& path) {
-  std::ifstream in(path);
-  EXPECT_TRUE(in.is_open()) << path;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Reads the paragraphs of an example file: model 1, and model 2 when it
 // asks for the nested-model test.
 std::unique_ptr<SpecRun> read_example(const std::string& name) {
-  auto r = std::make_unique<SpecRun>(file_text(std::string(CORVANTIDE_EXAMPLES) + "/" + name));
+  auto r = std::make_unique<SpecRun>(read_required_text(example_path(name)));
   read_input_specification(r->run, 1);
   if (r->run.boot.BOOTTEST == 2) read_input_specification(r->run, 2);
   return r;
@@ -480,7 +472,7 @@ TEST(ExampleSpecifications, ReportEchoMatchesTheGoldenFiles) {
   for (const char* name : {"exploratory_raw", "nested_models"}) {
     SCOPED_TRACE(name);
     auto r = read_example(std::string(name) + ".inp");
-    EXPECT_EQ(r->report.str(), file_text(fixture_path("run/" + std::string(name) + ".echo")));
+    EXPECT_EQ(r->report.str(), read_required_text(fixture_path("run/" + std::string(name) + ".echo")));
     EXPECT_TRUE(r->console.str().empty());
   }
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/text_lines.h"
+
 // Expected printouts were checked column by column against the layouts
 // (label field of 11 columns, numbers from column 12, column numbers ending
 // above the decimal point); the number fields agree with gfortran's F and G
@@ -31,13 +33,6 @@ Matrix row_matrix(std::initializer_list<double> values) {
   int j = 0;
   for (const double v : values) a(1, ++j) = v;
   return a;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 std::string auto_rect(const Matrix& x, int decimals, const NameList& rows, const NameList& cols) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/text_files.h"
 #include "util/fatal_stop.h"
 #include "util/matrix.h"
 
@@ -34,10 +35,6 @@ class RecordFileTest : public ::testing::Test {
 
   std::string path(const char* name) const { return (directory / name).string(); }
 
-  static std::vector<unsigned char> file_bytes(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
   static void put_file_bytes(const std::string& file, const std::vector<unsigned char>& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -1,0 +1,21 @@
+#pragma once
+// A report or console text taken apart: its lines, and how often a piece of
+// text occurs in it.
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The lines of a text without their line ends.
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// How often `what` occurs in the text, overlapping occurrences included.
+inline int count_of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
