@@ -14,6 +14,7 @@
 #include "analysis/model_analysis.h"
 #include "run/run_state.h"
 #include "run/specification_reader.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -94,20 +95,14 @@ struct BenchRun {
 const BenchModel kModels[] = {{6, 2, 1, 1, 3}, {20, 4, 2, 0, 5}};
 constexpr int kOccasions = 1000;
 
-std::filesystem::path scratch() {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "corvantide_model_fit_bench";
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
 void BM_WholeAnalysis(benchmark::State& bench) {
   const BenchModel& m = kModels[bench.range(0)];
   const std::string text = bench_input(m, kOccasions);
-  const std::filesystem::path dir = scratch();
+  const ScratchDirectory scratch;
   int iterations = 0;
   for (auto _ : bench) {
     bench.PauseTiming();
-    BenchRun b(text, dir);
+    BenchRun b(text, scratch.dir());
     ModelAnalysis analysis(b.run, 1);
     bench.ResumeTiming();
     analysis.run_model_analysis(true, AnalysisUnits{});
@@ -119,10 +114,10 @@ void BM_WholeAnalysis(benchmark::State& bench) {
 void BM_DataPhase(benchmark::State& bench) {
   const BenchModel& m = kModels[bench.range(0)];
   const std::string text = bench_input(m, kOccasions);
-  const std::filesystem::path dir = scratch();
+  const ScratchDirectory scratch;
   for (auto _ : bench) {
     bench.PauseTiming();
-    BenchRun b(text, dir);
+    BenchRun b(text, scratch.dir());
     ModelAnalysis analysis(b.run, 1);
     bench.ResumeTiming();
     analysis.run_data_phase(true, AnalysisUnits{});

@@ -1,7 +1,6 @@
 #include "util/record_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_directory.h"
 #include "support/text_files.h"
 #include "util/fatal_stop.h"
 #include "util/matrix.h"
@@ -24,16 +24,7 @@ namespace fs = std::filesystem;
 // in parallel processes.
 class RecordFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    directory = fs::temp_directory_path() /
-                ("corvantide_record_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                 "_" + std::to_string(::getpid()));
-    fs::remove_all(directory);
-    fs::create_directories(directory);
-  }
-  void TearDown() override { fs::remove_all(directory); }
-
-  std::string path(const char* name) const { return (directory / name).string(); }
+  std::string path(const char* name) const { return scratch.path(name); }
 
   static void put_file_bytes(const std::string& file, const std::vector<unsigned char>& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -86,7 +77,7 @@ class RecordFileTest : public ::testing::Test {
     return ::testing::internal::GetCapturedStdout();
   }
 
-  fs::path directory;
+  ScratchDirectory scratch;
 };
 
 TEST_F(RecordFileTest, FramesEachRecordWithItsLengthTwice) {
@@ -195,7 +186,7 @@ TEST_F(RecordFileTest, MissingFileIsNotOpened) {
   RecordFile in;
   EXPECT_FALSE(in.open_existing_for_reading(path("missing.bin")));
   EXPECT_FALSE(in.is_open());
-  EXPECT_FALSE(in.open_existing_for_reading(directory.string()));
+  EXPECT_FALSE(in.open_existing_for_reading(scratch.dir().string()));
   EXPECT_FALSE(fs::exists(path("missing.bin")));
 }
 

@@ -1,7 +1,6 @@
 #include "util/text_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_directory.h"
 #include "util/fatal_stop.h"
 
 namespace {
@@ -88,17 +88,9 @@ TEST(ResolveFileName, EndOfConsoleInputStops) {
 
 class TextFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    directory = fs::temp_directory_path() /
-                ("corvantide_text_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                 "_" + std::to_string(::getpid()));
-    fs::remove_all(directory);
-    fs::create_directories(directory);
-  }
-  void TearDown() override { fs::remove_all(directory); }
-  std::string path(const char* name) const { return (directory / name).string(); }
+  std::string path(const char* name) const { return scratch.path(name); }
 
-  fs::path directory;
+  ScratchDirectory scratch;
 };
 
 TEST_F(TextFileTest, WritesReplacesRewindsAndReads) {
@@ -129,7 +121,7 @@ TEST_F(TextFileTest, MissingFilesAndDirectoriesAreNotOpened) {
   EXPECT_FALSE(in.open_existing_for_reading(path("missing.txt")));
   EXPECT_FALSE(in.is_open());
   EXPECT_FALSE(fs::exists(path("missing.txt")));
-  EXPECT_FALSE(in.open_existing_for_reading(directory.string()));
+  EXPECT_FALSE(in.open_existing_for_reading(scratch.dir().string()));
   TextFile out;
   EXPECT_FALSE(out.open_replace_for_writing(path("no/such/dir/out.txt")));
 }
