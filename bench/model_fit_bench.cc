@@ -15,6 +15,7 @@
 #include "run/run_state.h"
 #include "run/specification_reader.h"
 #include "support/scratch_directory.h"
+#include "support/stream_run.h"
 
 namespace {
 
@@ -75,15 +76,8 @@ std::string bench_input(const BenchModel& m, int nt) {
   return text.str();
 }
 
-struct BenchRun {
-  std::istringstream input;
-  std::ostringstream report, output, console;
-  RunState run;
-  explicit BenchRun(const std::string& text, const std::filesystem::path& dir) : input(text) {
-    run.input = &input;
-    run.report = &report;
-    run.output = &output;
-    run.console_out = &console;
+struct BenchRun : StreamRun {
+  explicit BenchRun(const std::string& text, const std::filesystem::path& dir) : StreamRun(text) {
     run.units.raw_series.open_create_for_writing((dir / "run.srd").string());
     run.units.sample_results.open_create_for_read_write((dir / "run.spb").string());
     run.units.fitted_models.open_create_for_writing((dir / "run.sps").string());

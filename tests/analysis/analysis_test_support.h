@@ -14,6 +14,7 @@
 #include "run/side_files.h"
 #include "run/specification_reader.h"
 #include "support/scratch_directory.h"
+#include "support/stream_run.h"
 #include "support/test_paths.h"
 #include "support/text_files.h"
 #include "util/text_file.h"
@@ -21,22 +22,11 @@
 // tests/fixtures/analysis/<name> as text.
 inline std::string read_fixture(const std::string& name) { return read_text(fixture_path("analysis/" + name)); }
 
-struct AnalysisRun {
-  std::istringstream input;
-  std::ostringstream report;
-  std::ostringstream output;
-  std::ostringstream console;
-  std::istringstream console_in;
+struct AnalysisRun : StreamRun {
   ScratchDirectory scratch;
   std::filesystem::path dir = scratch.dir();
-  RunState run;
 
-  explicit AnalysisRun(const std::string& text) : input(text) {
-    run.input = &input;
-    run.report = &report;
-    run.output = &output;
-    run.console_out = &console;
-    run.console_in = &console_in;
+  explicit AnalysisRun(const std::string& text) : StreamRun(text) {
     EXPECT_TRUE(run.units.raw_series.open_create_for_writing(path("srd")));
     EXPECT_TRUE(run.units.thresholds.open_create_for_writing(path("ste")));
     EXPECT_TRUE(run.units.sample_lagged.open_create_for_writing(path("slc")));

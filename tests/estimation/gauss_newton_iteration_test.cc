@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "estimation/estimation_engine.h"
-#include "engine_test_models.h"
 #include "model/factor_standardization.h"
 #include "model/process_autocovariances.h"
+#include "support/engine_test_models.h"
 #include "util/text_file.h"
 
 namespace {

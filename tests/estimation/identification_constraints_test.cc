@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "estimation/estimation_engine.h"
-#include "engine_test_models.h"
 #include "finite_difference.h"
 #include "model/factor_standardization.h"
 #include "model/process_autocovariances.h"
+#include "support/engine_test_models.h"
 
 namespace {
 

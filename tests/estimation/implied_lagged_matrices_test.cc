@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "../model/reference_values.h"
-#include "../model/test_models.h"
 #include "estimation/estimation_engine.h"
 #include "model/factor_standardization.h"
 #include "model/process_autocovariances.h"
+#include "support/reference_values.h"
+#include "support/test_models.h"
 #include "support/test_paths.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "estimation/estimation_engine.h"
 #include "model/process_model.h"
-#include "../model/test_models.h"
+#include "support/test_models.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "estimation/estimation_engine.h"
 #include "estimation/raw_series.h"
-#include "engine_test_models.h"
+#include "support/engine_test_models.h"
 #include "support/scratch_directory.h"
 #include "util/fatal_stop.h"
 

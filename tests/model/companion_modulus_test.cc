@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "reference_values.h"
+#include "support/reference_values.h"
 #include "support/test_paths.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "model/process_model.h"
+#include "support/test_models.h"
 #include "support/text_lines.h"
-#include "test_models.h"
 
 namespace {
 

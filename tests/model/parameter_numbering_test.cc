@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/process_model.h"
-#include "test_models.h"
+#include "support/test_models.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "../rotation/stationary_solutions.h"
+#include "support/stationary_solutions.h"
 #include "support/test_paths.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "reference_values.h"
+#include "support/reference_values.h"
 #include "support/test_paths.h"
 #include "util/matrix.h"
 

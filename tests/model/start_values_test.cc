@@ -9,7 +9,7 @@
 #include "model/ldl_covariance.h"
 #include "model/process_model.h"
 #include "start_references.h"
-#include "test_models.h"
+#include "support/test_models.h"
 #include "util/matrix_algebra.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "spec_test_support.h"
+#include "support/stream_run.h"
 #include "support/test_paths.h"
 #include "support/text_files.h"
 #include "support/text_lines.h"
@@ -21,8 +22,8 @@ const std::string kBody =
     "LAMBDA =\n*0.5\n*0.5\nAR1 =\n*0.3\n";
 
 // Reads model 1 of the text and prints its details.
-std::unique_ptr<SpecRun> details_of(const std::string& text) {
-  auto r = std::make_unique<SpecRun>(text);
+std::unique_ptr<StreamRun> details_of(const std::string& text) {
+  auto r = std::make_unique<StreamRun>(text);
   read_input_specification(r->run, 1);
   print_analysis_details(r->run, 1);
   return r;
@@ -182,7 +183,7 @@ TEST(PrintAnalysisDetails, InvalidRotationStops) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
-    SpecRun r(exploratory(c.options));
+    StreamRun r(exploratory(c.options));
     read_input_specification(r.run, 1);
     const std::string report = r.report.str();
     EXPECT_THROW(print_analysis_details(r.run, 1), FatalStop);
@@ -211,7 +212,7 @@ TEST(PrintAnalysisDetails, BootstrapOptionChecks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
-    SpecRun r(exploratory(c.options));
+    StreamRun r(exploratory(c.options));
     read_input_specification(r.run, 1);
     EXPECT_THROW(print_analysis_details(r.run, 1), FatalStop);
     EXPECT_NE(r.report.str().find(c.report_contains), std::string::npos) << r.report.str();
@@ -230,7 +231,7 @@ TEST(PrintAnalysisDetails, TitleIsCutAfterItsFirstSemicolon) {
 }
 
 TEST(PrintAnalysisDetails, SecondModelSection) {
-  SpecRun r(confirmatory(", BOOTTEST=2") +
+  StreamRun r(confirmatory(", BOOTTEST=2") +
             "OPTIONS = DATA=COR, TYPE=2, MV=2, NF=1, NMA=1, NLAG=2, NSUB=1, SHOCK=3;\nMNAMES = A, B;\nFNAMES = H;\n"
             "LAMBDA =\n*0.5\n0.5\nMA1 =\n*0.3\n***\n");
   read_input_specification(r.run, 1);
@@ -273,7 +274,7 @@ TEST(ExampleSpecifications, DetailsOfAnalysis) {
                               {"lagged_cor", false}};
   for (const Example& e : examples) {
     SCOPED_TRACE(e.name);
-    SpecRun r(read_required_text(example_path(std::string(e.name) + ".inp")));
+    StreamRun r(read_required_text(example_path(std::string(e.name) + ".inp")));
     read_input_specification(r.run, 1);
     print_analysis_details(r.run, 1);
     if (r.run.boot.BOOTTEST == 2) {

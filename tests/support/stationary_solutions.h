@@ -14,12 +14,12 @@
 #include <sstream>
 #include <string>
 
-#include "../model/test_models.h"
 #include "estimation/estimation_engine.h"
 #include "model/companion_modulus.h"
 #include "model/ldl_covariance.h"
 #include "model/process_autocovariances.h"
 #include "rotation/dynamic_transformation.h"
+#include "support/test_models.h"
 
 struct ImpliedMatrices {
   LaggedArray phi;    // lagged factor covariances
