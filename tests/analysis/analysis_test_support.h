@@ -22,6 +22,14 @@
 // tests/fixtures/analysis/<name> as text.
 inline std::string read_fixture(const std::string& name) { return read_text(fixture_path("analysis/" + name)); }
 
+// An n x m matrix read in free format, row after row.
+inline Matrix read_matrix_text(std::istream& in, int n, int m) {
+  Matrix x(n, m, 0.0);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= m; ++j) in >> x(i, j);
+  return x;
+}
+
 struct AnalysisRun : StreamRun {
   ScratchDirectory scratch;
   std::filesystem::path dir = scratch.dir();

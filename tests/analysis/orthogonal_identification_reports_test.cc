@@ -9,16 +9,10 @@
 #include <vector>
 
 #include "explore_test_support.h"
+#include "support/name_lists.h"
 #include "support/text_lines.h"
 
 namespace {
-
-NameList names(std::initializer_list<const char*> list) {
-  NameList out(static_cast<int>(list.size()));
-  int k = 0;
-  for (const char* n : list) out(++k) = n;
-  return out;
-}
 
 struct PrintedSolution {
   Matrix loadings;
@@ -29,8 +23,8 @@ struct PrintedSolution {
 // The loadings, the shock covariance and Phi(0..L) of the printout that
 // starts at line `at`.
 PrintedSolution read_printed_solution(const std::vector<std::string>& lines, std::size_t at, int L) {
-  const NameList variables = names({"Y1", "Y2", "Y3", "Y4", "Y5", "Y6"});
-  const NameList factors = names({"Factr  1", "Factr  2"});
+  const NameList variables = name_list({"Y1", "Y2", "Y3", "Y4", "Y5", "Y6"});
+  const NameList factors = name_list({"Factr  1", "Factr  2"});
   PrintedSolution s;
   std::size_t k = line_with(lines, "| Factor loadings |", at);
   s.loadings = printed_matrix(lines, k, variables, 2);

@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "golden_report_support.h"
-#include "report_test_support.h"
 #include "support/scratch_directory.h"
 #include "support/test_paths.h"
 #include "support/text_files.h"
 #include "support/text_lines.h"
+#include "util/matrix.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "report_test_support.h"
+#include "support/name_lists.h"
 #include "support/text_lines.h"
 #include "two_individuals_reference.h"
 #include "util/fortran_format.h"
@@ -22,7 +22,7 @@ ModelSpecification four_variable_spec(int printtype, int NDECIMAL = 3) {
   spec.fatype = 1;
   spec.printtype = printtype;
   spec.NDECIMAL = NDECIMAL;
-  spec.mnames = name_list({"V1", "V2", "V3", "V4"});
+  spec.mnames = padded_name_list({"V1", "V2", "V3", "V4"});
   spec.LagWeight = Vector(3, 1.0);
   return spec;
 }

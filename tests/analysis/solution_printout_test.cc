@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "report_test_support.h"
+#include "support/matrix_builders.h"
+#include "support/name_lists.h"
 #include "support/test_paths.h"
 #include "support/text_files.h"
 #include "support/text_lines.h"
 #include "util/fortran_format.h"
+#include "util/matrix_algebra.h"
 
 namespace {
 
@@ -35,19 +37,19 @@ struct Solution {
     spec.nma = 1;
     spec.NDECIMAL = 3;
     spec.rot_criterion = 10;
-    spec.mnames = name_list({"CALM", "CONTENT", "ALERT"});
-    spec.fnames = name_list({"MOOD", "ENERGY"});
+    spec.mnames = padded_name_list({"CALM", "CONTENT", "ALERT"});
+    spec.fnames = padded_name_list({"MOOD", "ENERGY"});
     spec.mtarget = Matrix(3, 2, kUnspecifiedTarget);
     spec.Atarget = Matrix3(1, 2, 2, kUnspecifiedTarget);
     spec.Btarget = Matrix3(1, 2, 2, kUnspecifiedTarget);
     spec.column_sign = IntVector(2, 0);
     spec.RegWeight = Vector(3, 1.0);
     spec.dthetaval = Vector(2, 0.25);
-    set_block(A, 1, matrix_of({{0.5, 0.1}, {0.0, 0.4}}));
-    set_block(B, 1, matrix_of({{0.3, 0.0}, {0.0, 0.2}}));
-    set_block(Phi, 0, matrix_of({{1.0, 0.3}, {0.3, 1.0}}));
-    set_block(Phi, 1, matrix_of({{0.55, 0.2}, {0.1, 0.45}}));
-    set_block(Phi, 2, matrix_of({{0.3, 0.1}, {0.05, 0.2}}));
+    set_lag_block(A, 1, matrix_of({{0.5, 0.1}, {0.0, 0.4}}));
+    set_lag_block(B, 1, matrix_of({{0.3, 0.0}, {0.0, 0.2}}));
+    set_lag_block(Phi, 0, matrix_of({{1.0, 0.3}, {0.3, 1.0}}));
+    set_lag_block(Phi, 1, matrix_of({{0.55, 0.2}, {0.1, 0.45}}));
+    set_lag_block(Phi, 2, matrix_of({{0.3, 0.1}, {0.05, 0.2}}));
   }
   SolutionToPrint to_print(bool with_pivots = false) const {
     return {loadings, Psi, &A, &B, &Phi, with_pivots ? &DPsi : nullptr, with_pivots};
@@ -117,8 +119,8 @@ TEST(PrintSolution, ConditionsThatFailOrCannotBeComputedSaySo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Solution s;
-    set_block(s.A, 1, c.A1);
-    set_block(s.B, 1, c.B1);
+    set_lag_block(s.A, 1, c.A1);
+    set_lag_block(s.B, 1, c.B1);
     const Printout p = print(s, s.to_print(), kPrintCondensed, 0);
     EXPECT_TRUE(has_line(p.text, c.ar_line)) << p.text;
     EXPECT_TRUE(has_line(p.text, c.ma_line));
@@ -170,8 +172,8 @@ TEST(PrintSolution, StartingValuesLeaveTheCovarianceAloneAndMayDoubtTheMaStart) 
 
 TEST(PrintSolution, IndefiniteToeplitzMatrixIsNotedExceptInTheCondensedMode) {
   Solution s;
-  set_block(s.Phi, 1, matrix_of({{0.99, 0.0}, {0.0, 0.99}}));
-  set_block(s.Phi, 2, matrix_of({{-0.99, 0.0}, {0.0, -0.99}}));
+  set_lag_block(s.Phi, 1, matrix_of({{0.99, 0.0}, {0.0, 0.99}}));
+  set_lag_block(s.Phi, 2, matrix_of({{-0.99, 0.0}, {0.0, -0.99}}));
   const std::string note = "Note: The Toeplitz common factor autocorrelation matrix is not positive definite.";
   const Printout full = print(s, s.to_print(), kPrintFull, 0);
   EXPECT_TRUE(has_line(full.text, note));
@@ -204,7 +206,7 @@ TEST(PrintSolution, LagTenDoesNotFitItsOneColumnField) {
   Solution s;
   s.spec.nar = 10;
   Matrix3 A(10, 2, 2, 0.0);
-  set_block(A, 1, matrix_of({{0.5, 0.0}, {0.0, 0.5}}));
+  set_lag_block(A, 1, matrix_of({{0.5, 0.0}, {0.0, 0.5}}));
   const Printout p = print(s, {s.loadings, s.Psi, &A, &s.B, &s.Phi}, kPrintCondensed, 0);
   EXPECT_TRUE(has_line(p.text, "             Lag 9"));
   EXPECT_TRUE(has_line(p.text, "             Lag *"));
@@ -230,7 +232,7 @@ TEST(PrintSolution, OneFactorShockCorrelationIsOne) {
   Solution s;
   s.spec.nf = 1;
   s.spec.nma = 0;
-  s.spec.fnames = name_list({"F1"});
+  s.spec.fnames = padded_name_list({"F1"});
   const Matrix loadings = matrix_of({{0.8}, {0.6}, {0.7}});
   const Matrix Psi = matrix_of({{0.75}});
   Matrix3 A(1, 1, 1, 0.5);

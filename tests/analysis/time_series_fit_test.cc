@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "report_test_support.h"
+#include "support/matrix_builders.h"
 #include "support/text_lines.h"
 #include "two_individuals_reference.h"
 #include "util/fortran_format.h"
+#include "util/matrix_algebra.h"
 
 namespace {
 
@@ -56,8 +57,8 @@ TEST(ReportTimeSeriesFit, OneFactorShowsZeroAtLagZeroAndDividesLaterLagsByOne) {
   Matrix lambda(2, 1, 1.0);
   Vector e(2, 0.5);
   LaggedArray R(1, 2, 2);
-  set_block(R, 0, matrix_of({{1.0, 0.5}, {0.5, 1.0}}));
-  set_block(R, 1, matrix_of({{0.3, 0.3}, {0.3, 0.3}}));
+  set_lag_block(R, 0, matrix_of({{1.0, 0.5}, {0.5, 1.0}}));
+  set_lag_block(R, 1, matrix_of({{0.3, 0.3}, {0.3, 0.3}}));
   LaggedArray phi(1, 1, 1);
   phi(0, 1, 1) = 1.0;
   phi(1, 1, 1) = 0.5;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/matrix_builders.h"
 #include "support/reference_values.h"
 #include "support/test_paths.h"
 #include "util/matrix_helpers.h"
@@ -24,13 +25,6 @@ void ldl_of(const Matrix& S, Vector& d, Vector& l) {
   Vector packed(packed_size(S.rows()));
   pack_symmetric_to_vech(S, S.rows(), packed);
   make_positive_definite(S.rows(), packed, d, l);
-}
-
-Matrix matrix_of(int n, std::initializer_list<double> column_major) {
-  Matrix M(n, n);
-  int e = 0;
-  for (double x : column_major) M.data()[e++] = x;
-  return M;
 }
 
 Matrix rebuilt(Vector d, const Vector& l) {
@@ -61,8 +55,8 @@ TEST(StandardizeFactorProcess, OneFactorAr1) {
 
 TEST(StandardizeFactorProcess, TwoFactorsWithStandardDeviationsTwoAndOne) {
   // Implied variances: Theta11 + Psi = diag(4, 1), so s = (2, 1).
-  const Matrix psi = matrix_of(2, {2.0, 0.4, 0.4, 0.5});
-  const Matrix theta = matrix_of(2, {2.0, 0.2, 0.2, 0.5});
+  const Matrix psi = matrix_by_columns(2, 2, {2.0, 0.4, 0.4, 0.5});
+  const Matrix theta = matrix_by_columns(2, 2, {2.0, 0.2, 0.2, 0.5});
   Vector d_psi, l_psi, d_theta, l_theta;
   ldl_of(psi, d_psi, l_psi);
   ldl_of(theta, d_theta, l_theta);
@@ -90,11 +84,12 @@ TEST(StandardizeFactorProcess, TwoFactorsWithStandardDeviationsTwoAndOne) {
 
 TEST(StandardizeFactorProcess, ThetaBlocksScaleByPositionInTheirBlock) {
   // Two factors, r = 2 (AR(2)): s = (2, 1) from Theta11 + Psi = diag(4, 1).
-  const Matrix psi = matrix_of(2, {1.0, 0.0, 0.0, 0.5});
-  const Matrix theta = matrix_of(4, {3.0, 0.3, 0.6, 0.2,  //
-                                     0.3, 0.5, 0.1, 0.25,  //
-                                     0.6, 0.1, 2.0, 0.4,   //
-                                     0.2, 0.25, 0.4, 1.0});
+  const Matrix psi = matrix_by_columns(2, 2, {1.0, 0.0, 0.0, 0.5});
+  const Matrix theta = matrix_by_columns(4, 4,
+                                         {3.0, 0.3, 0.6, 0.2,   //
+                                          0.3, 0.5, 0.1, 0.25,  //
+                                          0.6, 0.1, 2.0, 0.4,   //
+                                          0.2, 0.25, 0.4, 1.0});
   Vector d_psi, l_psi, d_theta, l_theta;
   ldl_of(psi, d_psi, l_psi);
   ldl_of(theta, d_theta, l_theta);

@@ -9,25 +9,17 @@
 #include <sstream>
 #include <string>
 
+#include "support/name_lists.h"
 #include "support/stationary_solutions.h"
 #include "support/test_paths.h"
 
 namespace {
 
-NameList names(const char* stem, int n) {
-  NameList list(n);
-  for (int i = 1; i <= n; ++i) {
-    list(i) = stem + std::to_string(i);
-    list(i).resize(8, ' ');
-  }
-  return list;
-}
-
 void prepare_for_shock(ModelSpecification& spec, int shock) {
   spec.shock = shock;
   spec.NDECIMAL = 3;
-  spec.mnames = names("X", spec.mv);
-  spec.fnames = names("F", spec.nf);
+  spec.mnames = padded_numbered_names("X", spec.mv);
+  spec.fnames = padded_numbered_names("F", spec.nf);
 }
 
 LaggedArray represent(const ModelSpecification& spec, const DynamicSolution& s, std::string* printed = nullptr) {

@@ -1,6 +1,6 @@
 #pragma once
-// A report or console text taken apart: its lines, and how often a piece of
-// text occurs in it.
+// A report or console text taken apart: its lines, how often a piece of text
+// occurs in it, and the numbers of a line.
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,4 +18,12 @@ inline int count_of(const std::string& text, const std::string& what) {
   int n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
+}
+
+// The numbers of a line, read in free format after the given prefix length.
+inline std::vector<double> numbers_after(const std::string& line, std::size_t from) {
+  std::istringstream in(line.substr(from));
+  std::vector<double> values;
+  for (double v; in >> v;) values.push_back(v);
+  return values;
 }
