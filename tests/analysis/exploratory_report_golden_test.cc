@@ -23,33 +23,19 @@
 
 #include "explore_test_support.h"
 #include "golden_report_support.h"
+#include "support/program_run.h"
 #include "support/test_paths.h"
 #include "support/text_files.h"
 #include "support/text_lines.h"
 
 namespace {
 
-// The report lines from `back` lines before the first line equal to marker
-// to the end of the analysis.
-std::vector<std::string> from_marker(const std::string& report, const std::string& marker, std::size_t back) {
-  const std::vector<std::string> lines = lines_of(report);
-  std::size_t first = 0;
-  while (first < lines.size() && lines[first] != marker) ++first;
-  if (first == lines.size() || first < back) {
-    ADD_FAILURE() << "no line " << marker;
-    return {};
-  }
-  return {lines.begin() + static_cast<long>(first - back), lines.end()};
-}
-
 void compare_with_golden(const std::vector<std::string>& lines, const std::string& name) {
   compare_with_golden_file(lines, fixture_path("analysis/explore/" + name));
 }
 
 std::string example_with(const std::string& options) {
-  std::string text = read_text(example_path("exploratory_raw.inp"));
-  text.insert(text.find(';', text.find("OPTIONS")), options);
-  return text;
+  return with_options(read_text(example_path("exploratory_raw.inp")), options);
 }
 
 }  // namespace
@@ -58,7 +44,7 @@ TEST(ExploratoryReportGolden, ObliqueRotationWithShockFactorRepresentation) {
   ExploreRun a(example_with(", SHOCK=4"));
   a.fit();
   // From the dash line over the title boxes of the rotated solution.
-  compare_with_golden(from_marker(a.report.str(), " * Estimates after oblique GEOMIN rotation *", 5),
+  compare_with_golden(lines_from_marker(a.report.str(), " * Estimates after oblique GEOMIN rotation *", 5),
                       "exploratory_oblique_report.txt");
 }
 
@@ -70,7 +56,7 @@ TEST(ExploratoryReportGolden, OrthogonalIdentificationsAtPrintThree) {
   // From the heading over the trace of the oblique rotation, which follows
   // the measurement-error variances of the fit.
   const std::string report = a.report.str();
-  compare_with_golden(from_marker(report.substr(report.find("| Measurement error variances |")),
+  compare_with_golden(lines_from_marker(report.substr(report.find("| Measurement error variances |")),
                                   " | Rotation iteration information |", 1),
                       "exploratory_orthogonal_report.txt");
 }

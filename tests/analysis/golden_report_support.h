@@ -1,8 +1,9 @@
 #pragma once
-// Comparison of report lines with a golden file: lines must match exactly
-// or, token by token, hold the same texts and numbers within 1e-8 (values at
-// rounding-noise level, and free-format lines, whose spacing is free). With
-// CORVANTIDE_UPDATE_GOLDEN set, the file is first written from the lines.
+// Comparison of report lines, from a marker line on, with a golden file:
+// lines must match exactly or, token by token, hold the same texts and
+// numbers within 1e-8 (values at rounding-noise level, and free-format lines,
+// whose spacing is free). With CORVANTIDE_UPDATE_GOLDEN set, the file is
+// first written from the lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,20 @@
 
 #include "support/text_files.h"
 #include "support/text_lines.h"
+
+// The report lines from `back` lines before the first line equal to marker
+// to the end; none, and a test failure, when there is no such line.
+inline std::vector<std::string> lines_from_marker(const std::string& report, const std::string& marker,
+                                                  std::size_t back) {
+  const std::vector<std::string> lines = lines_of(report);
+  std::size_t first = 0;
+  while (first < lines.size() && lines[first] != marker) ++first;
+  if (first == lines.size() || first < back) {
+    ADD_FAILURE() << "no line " << marker;
+    return {};
+  }
+  return {lines.begin() + static_cast<long>(first - back), lines.end()};
+}
 
 inline bool same_report_line(const std::string& a, const std::string& b) {
   if (a == b) return true;

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "golden_report_support.h"
-#include "support/scratch_directory.h"
+#include "support/program_run.h"
 #include "support/test_paths.h"
 #include "support/text_files.h"
 #include "support/text_lines.h"
@@ -32,37 +32,21 @@ namespace {
 // Runs the program on the specification with KILLFILE=3 added, in a
 // scratch directory, and returns the report file.
 std::string run_program(const std::filesystem::path& input, const std::string& name) {
-  const ScratchDirectory scratch;
-  const std::filesystem::path& dir = scratch.dir();
-  std::string text = read_text(input);
-  const std::size_t end = text.find(';', text.find("OPTIONS"));
-  text.insert(end, ", KILLFILE=3");
-  std::ofstream(dir / (name + ".inp")) << text;
-  std::ofstream(dir / "answers") << name << ".inp\n" << name << ".out\n";
-  const std::string command =
-      "cd '" + dir.string() + "' && '" + CORVANTIDE_BINARY + "' < answers > console.txt 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0) << read_text(dir / "console.txt");
-  const std::string report = read_text(dir / (name + ".gof"));
-  return report;
+  const ProgramRun run(name, with_options(read_text(input), ", KILLFILE=3"));
+  EXPECT_EQ(run.status, 0) << run.console;
+  return run.report;
 }
 
 // The report sections of the observed-data fit that follow its estimates:
 // from `back` lines before the first line equal to marker to the dash line
 // that closes the first residual report.
 std::vector<std::string> report_sections(const std::string& report, const std::string& marker, std::size_t back) {
-  const std::vector<std::string> lines = lines_of(report);
-  std::size_t first = 0;
-  while (first < lines.size() && lines[first] != marker) ++first;
-  if (first == lines.size() || first < back) {
-    ADD_FAILURE() << "no line " << marker;
-    return {};
-  }
-  first -= back;
-  for (std::size_t i = first; i < lines.size(); ++i) {
+  const std::vector<std::string> lines = lines_from_marker(report, marker, back);
+  if (lines.empty()) return {};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].rfind("Effective number of parameters", 0) != 0) continue;
     for (std::size_t j = i + 1; j < lines.size(); ++j)
-      if (lines[j] == std::string(80, '-'))
-        return {lines.begin() + static_cast<long>(first), lines.begin() + static_cast<long>(j) + 1};
+      if (lines[j] == std::string(80, '-')) return {lines.begin(), lines.begin() + static_cast<long>(j) + 1};
   }
   ADD_FAILURE() << "no residual report";
   return {};

@@ -5,20 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "estimation/estimation_engine.h"
-#include "model/factor_standardization.h"
-#include "model/process_autocovariances.h"
+#include "support/ldl_notes.h"
 #include "support/reference_values.h"
 #include "support/test_models.h"
 #include "support/test_paths.h"
 
 namespace {
-
-struct Notes {
-  std::ostringstream console;
-  std::ostringstream report;
-  LdlNoteChannel channel;
-  explicit Notes(int printtype = 2) : channel{printtype, console, report} {}
-};
 
 // One manifest variable per factor with unit loading and no unique part, so
 // that Sigma(k) = Phi(k).
@@ -41,7 +33,7 @@ TEST(ImpliedLaggedMatrices, WithoutProcessWeights) {
   spec.kpsival(1) = 0.5;
   ModelFitState fit;
   LaggedArray sigma;
-  Notes notes;
+  LdlNotes notes;
   EstimationEngine(spec, fit).implied_lagged_matrices(notes.channel, &sigma);
   EXPECT_TRUE(fit.theta1.empty());
   // Psi = [0.6, 0.3; 0.3, 0.15 + 0.8].
@@ -79,7 +71,7 @@ TEST(ImpliedLaggedMatrices, ScalarExamples) {
     spec.dthetaval(1) = c.theta;
     spec.dpsival(1) = c.psi;
     ModelFitState fit;
-    Notes notes;
+    LdlNotes notes;
     EstimationEngine(spec, fit).implied_lagged_matrices(notes.channel);  // no sigma_out
     ASSERT_EQ(fit.phival.max_lag(), 2);
     for (int k = 0; k <= 2; ++k) EXPECT_NEAR(fit.phival(k, 1, 1), c.phi[k], 1e-15) << k;
@@ -104,7 +96,7 @@ TEST(ImpliedLaggedMatrices, SpecificAutoregressiveParts) {
   spec.xival(2) = 0.3;
   ModelFitState fit;
   LaggedArray sigma;
-  Notes notes;
+  LdlNotes notes;
   EstimationEngine(spec, fit).implied_lagged_matrices(notes.channel, &sigma);
   EXPECT_NEAR(sigma(0, 1, 1), 0.3, 1e-15);
   EXPECT_NEAR(sigma(1, 1, 1), -0.1, 1e-15);
@@ -133,7 +125,7 @@ TEST(ImpliedLaggedMatrices, ShockPivotsClippedOnlyForGeneralPsi) {
     spec.dpsival(2) = -0.1;
     if (c.psi_diagonal == 0) spec.kpsival.assign(1, 0.0);
     ModelFitState fit;
-    Notes notes(20);
+    LdlNotes notes(20);
     EstimationEngine(spec, fit).implied_lagged_matrices(notes.channel);
     EXPECT_EQ(spec.psival(1, 1), 0.3);
     EXPECT_EQ(spec.psival(2, 2), c.psi22);
@@ -148,7 +140,7 @@ TEST(ImpliedLaggedMatrices, NegativeStatePivotIsClippedWithNote) {
   ModelSpecification spec = factor_model(1, 1, 0, 0);
   spec.dthetaval(1) = -0.25;
   ModelFitState fit;
-  Notes notes(20);
+  LdlNotes notes(20);
   LaggedArray sigma;
   EstimationEngine(spec, fit).implied_lagged_matrices(notes.channel, &sigma);
   EXPECT_EQ(spec.dthetaval(1), 0.0);
@@ -208,7 +200,7 @@ TEST(ImpliedLaggedMatrices, FactorCorrelationsAgreeWithMovingAverageSums) {
     ModelSpecification spec = standardized_process(ref, name);
     ModelFitState fit;
     LaggedArray sigma;
-    Notes notes(20);
+    LdlNotes notes(20);
     EstimationEngine(spec, fit).implied_lagged_matrices(notes.channel, &sigma);
     expect_near_values(fit.phival, reference(ref, name + ".phi"), 1e-10);
     expect_near_values(sigma, reference(ref, name + ".phi"), 1e-10);
@@ -230,13 +222,8 @@ TEST(ImpliedLaggedMatrices, StartValuePathReproducesTheCorrelations) {
     if (c.q > 0) fill_from(spec.Bval, reference(ref, name + ".B"));
     spec.dpsival = to_vector(reference(ref, name + ".dpsi"));
     spec.kpsival = to_vector(reference(ref, name + ".lpsi"));
-    Notes notes;
-    ASSERT_EQ(process_autocovariances(c.m, c.p, c.q, c.psi_diagonal, spec.dpsival, spec.kpsival, spec.dthetaval,
-                                      spec.kthetaval, spec.Aval, spec.Bval, notes.channel),
-              0);
-    standardize_factor_process(c.m, c.p, c.q, c.psi_diagonal, spec.dpsival, spec.kpsival, spec.dthetaval,
-                               spec.kthetaval, spec.Aval, spec.Bval, notes.channel);
-    if (c.psi_diagonal != 0) spec.kpsival = Vector();
+    LdlNotes notes;
+    ASSERT_EQ(standardize_process_values(spec, notes.channel), 0);
     ModelFitState fit;
     EstimationEngine(spec, fit).implied_lagged_matrices(notes.channel);
     expect_near_values(fit.phival, reference(ref, name + ".phi"), 1e-10);
@@ -268,7 +255,7 @@ TEST(ImpliedLaggedMatrices, ManifestMatricesWithSpecificParts) {
   spec.xival = to_vector(reference(ref, "arma11.xi"));
   ModelFitState fit;
   LaggedArray sigma;
-  Notes notes;
+  LdlNotes notes;
   EstimationEngine(spec, fit).implied_lagged_matrices(notes.channel, &sigma);
   ASSERT_EQ(sigma.max_lag(), spec.nlag);
   expect_near_values(sigma, reference(ref, "arma11.sigma"), 1e-10);

@@ -7,25 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_models.h"
 #include "support/test_paths.h"
 #include "support/text_files.h"
 #include "util/matrix_algebra.h"
 
 namespace {
 
-IterationControl default_control() {
-  IterationControl control;
-  control.ISTEPGS = 10;
-  control.NSTOPGS = 100;
-  control.RMINGS = 1e-4;
-  return control;
-}
-
 TEST(FitArmaWeightsLs, OneFactorMa1TraceAndInvertibleSolution) {
   LaggedArray gamma(1, 1, 1, 0.0);
   gamma(0, 1, 1) = 1.25;
   gamma(1, 1, 1) = 0.5;
-  IterationControl control = default_control();
+  IterationControl control = default_iteration_control();
   Matrix3 B;
   Matrix psi;
   std::ostringstream report;
@@ -40,7 +33,7 @@ TEST(FitArmaWeightsLs, OneFactorMa1TraceAndInvertibleSolution) {
 
 TEST(FitArmaWeightsLs, ZeroTargetsHalveToBelowRmings) {
   LaggedArray gamma(1, 2, 2, 0.0);
-  IterationControl control = default_control();
+  IterationControl control = default_iteration_control();
   Matrix3 B;
   Matrix psi;
   std::ostringstream report;
@@ -83,7 +76,7 @@ TEST(FitArmaWeightsLs, TwoFactorMa2ReproducesItsMoments) {
     }
     set_lag_block(gamma, k, M);
   }
-  IterationControl control = default_control();
+  IterationControl control = default_iteration_control();
   Matrix3 B;
   Matrix psi;
   std::ostringstream report;
@@ -106,7 +99,7 @@ TEST(FitArmaWeightsLs, UnreachableTargetsEndOnNstopgsWithTheBestPoint) {
   LaggedArray gamma(1, 1, 1, 0.0);
   gamma(0, 1, 1) = 1.0;
   gamma(1, 1, 1) = 0.9;
-  IterationControl control = default_control();
+  IterationControl control = default_iteration_control();
   control.NSTOPGS = 5;
   Matrix3 B;
   Matrix psi;
@@ -127,7 +120,7 @@ TEST(FitArmaWeightsLs, TargetsThatAreNotNumbersKeepTheBestFinitePoint) {
   LaggedArray gamma(1, 1, 1, 0.0);
   gamma(0, 1, 1) = 1.0;
   gamma(1, 1, 1) = std::nan("");
-  IterationControl control = default_control();
+  IterationControl control = default_iteration_control();
   Matrix3 B;
   Matrix psi;
   std::ostringstream report;

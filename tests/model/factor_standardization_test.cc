@@ -6,19 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ldl_notes.h"
 #include "support/matrix_builders.h"
 #include "support/reference_values.h"
 #include "support/test_paths.h"
 #include "util/matrix_helpers.h"
 
 namespace {
-
-struct Notes {
-  std::ostringstream console;
-  std::ostringstream report;
-  LdlNoteChannel channel;
-  Notes() : channel{2, console, report} {}
-};
 
 // LDL' parameters of a positive definite matrix given in full.
 void ldl_of(const Matrix& S, Vector& d, Vector& l) {
@@ -42,7 +36,7 @@ TEST(StandardizeFactorProcess, OneFactorAr1) {
   // a = 0.5; implied variance theta + psi = 1 (unchanged) or 4 (s = 2).
   for (const Case& c : {Case{"unit variance", 0.75, 0.25}, Case{"variance 4", 3.0, 1.0}}) {
     SCOPED_TRACE(c.what);
-    Notes notes;
+    LdlNotes notes;
     Vector d_psi(1, c.psi), l_psi, d_theta(1, c.theta), l_theta;
     Matrix3 A(1, 1, 1, 0.5), B;
     standardize_factor_process(1, 1, 0, 0, d_psi, l_psi, d_theta, l_theta, A, B, notes.channel);
@@ -65,7 +59,7 @@ TEST(StandardizeFactorProcess, TwoFactorsWithStandardDeviationsTwoAndOne) {
   A(1, 1, 2) = 0.2;
   A(1, 2, 1) = 0.1;
   A(1, 2, 2) = 0.3;
-  Notes notes;
+  LdlNotes notes;
   standardize_factor_process(2, 1, 0, 0, d_psi, l_psi, d_theta, l_theta, A, B, notes.channel);
   EXPECT_NEAR(A(1, 1, 1), 0.4, 1e-15);
   EXPECT_NEAR(A(1, 1, 2), 0.1, 1e-15);
@@ -94,7 +88,7 @@ TEST(StandardizeFactorProcess, ThetaBlocksScaleByPositionInTheirBlock) {
   ldl_of(psi, d_psi, l_psi);
   ldl_of(theta, d_theta, l_theta);
   Matrix3 A(2, 2, 2, 0.1), B;
-  Notes notes;
+  LdlNotes notes;
   standardize_factor_process(2, 2, 0, 0, d_psi, l_psi, d_theta, l_theta, A, B, notes.channel);
   const Matrix scaled = rebuilt(d_theta, l_theta);
   const double s[4] = {2.0, 1.0, 2.0, 1.0};
@@ -118,7 +112,7 @@ TEST(StandardizeFactorProcess, NegativeShockPivotClippedOnlyForGeneralPsi) {
     d_theta(2) = 0.5;
     Matrix3 A(1, 2, 2, 0.0), B;
     A(1, 1, 2) = 0.2;
-    Notes notes;
+    LdlNotes notes;
     standardize_factor_process(2, 1, 0, psi_diagonal, d_psi, l_psi, d_theta, l_theta, A, B, notes.channel);
     const double s1 = psi_diagonal == 1 ? 2.0 : std::sqrt(4.5);
     EXPECT_NEAR(A(1, 1, 2), 0.2 * 1.0 / s1, 1e-15);
@@ -131,7 +125,7 @@ TEST(StandardizeFactorProcess, NegativeShockPivotClippedOnlyForGeneralPsi) {
 TEST(StandardizeFactorProcess, MovingAverageOnly) {
   Vector d_psi(1, 2.0), l_psi, d_theta(1, 2.0 * 0.25), l_theta;  // Theta = b^2 psi, b = 0.5
   Matrix3 A, B(1, 1, 1, 0.5);
-  Notes notes;
+  LdlNotes notes;
   standardize_factor_process(1, 0, 1, 0, d_psi, l_psi, d_theta, l_theta, A, B, notes.channel);
   EXPECT_TRUE(A.empty());
   EXPECT_DOUBLE_EQ(B(1, 1, 1), 0.5);
@@ -148,7 +142,7 @@ TEST(StandardizeFactorProcess, NonPositiveVarianceLeavesFactorUnscaledWithNote) 
   d_theta(2) = 1.0;
   Matrix3 A(1, 2, 2, 0.0), B;
   A(1, 1, 2) = 0.3;
-  Notes notes;
+  LdlNotes notes;
   standardize_factor_process(2, 1, 0, 1, d_psi, l_psi, d_theta, l_theta, A, B, notes.channel);
   EXPECT_NEAR(A(1, 1, 2), 0.3 * 2.0, 1e-15);  // s = (1, 2)
   EXPECT_NEAR(d_psi(2), 0.75, 1e-15);
@@ -175,7 +169,7 @@ TEST(StandardizeFactorProcess, AgreesWithIndependentlyRescaledProcesses) {
     Vector l_psi = to_vector(reference(ref, name + ".lpsi"));
     Vector d_theta = to_vector(reference(ref, name + ".dtheta"));
     Vector l_theta = to_vector(reference(ref, name + ".ltheta"));
-    Notes notes;
+    LdlNotes notes;
     standardize_factor_process(m, p, q, psi_diagonal, d_psi, l_psi, d_theta, l_theta, A, B, notes.channel);
     if (p > 0) expect_near_values(A, reference(ref, name + ".Astd"), 1e-12);
     if (q > 0) expect_near_values(B, reference(ref, name + ".Bstd"), 1e-12);

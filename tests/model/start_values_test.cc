@@ -14,15 +14,6 @@
 
 namespace {
 
-IterationControl default_control() {
-  IterationControl control;
-  control.ISTEPGS = 10;
-  control.NSTOPGS = 100;
-  control.RMINGS = 1e-4;
-  control.RTOL = 1e-4;
-  return control;
-}
-
 ModelSpecification exploratory_model(int mv, int nf, int nar, int nma, int nlag, int printtype) {
   TestModelSizes sizes;
   sizes.mv = mv;
@@ -42,7 +33,7 @@ struct StartRun {
   ModelSpecification spec;
   ModelFitState fit;
   StartValueArrays start;
-  IterationControl control = default_control();
+  IterationControl control = default_iteration_control();
   std::ostringstream report;
   std::ostringstream console;
   int nflag = 99;

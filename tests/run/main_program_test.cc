@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver_test_support.h"
+#include "support/program_run.h"
 #include "support/text_files.h"
 #include "support/text_lines.h"
 #include "util/fatal_stop.h"
@@ -215,11 +216,8 @@ class ProgramRunTest : public ::testing::Test {
   };
 
   Result run_program_with(const std::string& answers) {
-    write_text(dir.path("answers.txt"), answers);
-    const std::string command = "cd '" + dir.dir().string() + "' && '" + std::string(CORVANTIDE_BINARY) +
-                                "' < answers.txt > console.txt 2>&1";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_text(dir.path("console.txt"))};
+    const int status = run_program_in(dir.dir(), answers);
+    return {status, read_text(dir.path("console.txt"))};
   }
 
   ScratchDirectory dir;
