@@ -15,13 +15,7 @@ namespace {
 // One manifest variable per factor with unit loading and no unique part, so
 // that Sigma(k) = Phi(k).
 ModelSpecification factor_model(int nf, int nar, int nma, int nlag) {
-  TestModelSizes sizes;
-  sizes.mv = nf;
-  sizes.nf = nf;
-  sizes.nar = nar;
-  sizes.nma = nma;
-  sizes.nlag = nlag;
-  ModelSpecification spec = make_test_specification(sizes);
+  ModelSpecification spec = make_test_specification({.mv = nf, .nf = nf, .nar = nar, .nma = nma, .nlag = nlag});
   for (int i = 1; i <= nf; ++i) spec.loadval(i, i) = 1.0;
   return spec;
 }
@@ -81,12 +75,7 @@ TEST(ImpliedLaggedMatrices, ScalarExamples) {
 }
 
 TEST(ImpliedLaggedMatrices, SpecificAutoregressiveParts) {
-  TestModelSizes sizes;
-  sizes.mv = 2;
-  sizes.nf = 1;
-  sizes.nlag = 2;
-  sizes.spear = 1;
-  ModelSpecification spec = make_test_specification(sizes);
+  ModelSpecification spec = make_test_specification({.mv = 2, .nf = 1, .nlag = 2, .spear = 1});
   spec.loadval(1, 1) = 0.0;
   spec.loadval(2, 1) = 0.0;
   spec.rhoval(1) = -0.5;
@@ -235,14 +224,8 @@ TEST(ImpliedLaggedMatrices, StartValuePathReproducesTheCorrelations) {
 TEST(ImpliedLaggedMatrices, ManifestMatricesWithSpecificParts) {
   const ReferenceValues ref = process_references();
   const ModelSpecification process = standardized_process(ref, "arma11");
-  TestModelSizes sizes;
-  sizes.mv = 4;
-  sizes.nf = 2;
-  sizes.nar = 1;
-  sizes.nma = 1;
-  sizes.nlag = process.nlag;
-  sizes.spear = 1;
-  ModelSpecification spec = make_test_specification(sizes);
+  ModelSpecification spec =
+      make_test_specification({.mv = 4, .nf = 2, .nar = 1, .nma = 1, .nlag = process.nlag, .spear = 1});
   spec.Aval = process.Aval;
   spec.Bval = process.Bval;
   spec.dpsival = process.dpsival;

@@ -15,14 +15,8 @@
 namespace {
 
 ModelSpecification exploratory_model(int mv, int nf, int nar, int nma, int nlag, int printtype) {
-  TestModelSizes sizes;
-  sizes.mv = mv;
-  sizes.nf = nf;
-  sizes.nar = nar;
-  sizes.nma = nma;
-  sizes.nlag = nlag;
-  sizes.fatype = 1;
-  ModelSpecification spec = make_test_specification(sizes);
+  ModelSpecification spec =
+      make_test_specification({.mv = mv, .nf = nf, .nar = nar, .nma = nma, .nlag = nlag, .fatype = 1});
   spec.printtype = printtype;
   spec.mnames.assign(mv, "");
   for (int i = 1; i <= mv; ++i) spec.mnames(i) = "V" + std::to_string(i);

@@ -115,10 +115,7 @@ TEST_F(RecordFileTest, ReadsBackWhatWasWrittenAndRewinds) {
 
 TEST_F(RecordFileTest, ReadWriteFileIsCreatedWrittenRewoundAndRead) {
   const std::string file = path("scratch.bin");
-  {
-    std::ofstream old(file);
-    old << "an older file of the same name";
-  }
+  write_text(file, "an older file of the same name");
   RecordFile scratch;
   ASSERT_TRUE(scratch.open_create_for_read_write(file));
   RecordReader record;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/scratch_directory.h"
+#include "support/text_files.h"
 #include "util/fatal_stop.h"
 
 namespace {
@@ -95,10 +96,7 @@ class TextFileTest : public ::testing::Test {
 
 TEST_F(TextFileTest, WritesReplacesRewindsAndReads) {
   const std::string file = path("report.txt");
-  {
-    std::ofstream old(file);
-    old << "a much longer older content\nsecond old line\n";
-  }
+  write_text(file, "a much longer older content\nsecond old line\n");
   TextFile out;
   ASSERT_TRUE(out.open_replace_for_writing(file));
   out.io() << " first\n second\n";
@@ -135,9 +133,7 @@ TEST_F(TextFileTest, CloseAndDeleteRemovesOnlyAnOpenFile) {
   EXPECT_FALSE(fs::exists(file));
 
   const std::string kept = path("kept.txt");
-  {
-    std::ofstream(kept) << "keep\n";
-  }
+  { write_text(kept, "keep\n"); }
   TextFile other;
   ASSERT_TRUE(other.open_existing_for_reading(kept));
   other.close();
