@@ -1,14 +1,12 @@
 #pragma once
-// A run whose text units are string streams and whose record files sit in a
-// scratch directory, with a specification read by the real reader, for the
-// tests of the analysis.
+// For the tests of the analysis: a run whose text units are string streams
+// and whose record files sit in a scratch directory, with a specification
+// read by the real reader; the fixtures of tests/fixtures/analysis and the
+// matrices written in them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "run/run_state.h"
 #include "run/side_files.h"

@@ -2,10 +2,7 @@
 // that keeps its side files, and looks at the data sections of the report.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 

@@ -6,10 +6,6 @@
 // process, with either RTYPE.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "explore_test_support.h"
@@ -18,7 +14,6 @@
 #include "support/test_paths.h"
 #include "support/text_files.h"
 #include "support/text_lines.h"
-#include "util/record_file.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
 #include <cmath>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>

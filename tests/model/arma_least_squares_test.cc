@@ -1,7 +1,6 @@
 #include "model/arma_least_squares.h"
 
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <string>
 

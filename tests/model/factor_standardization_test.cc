@@ -1,7 +1,6 @@
 #include "model/factor_standardization.h"
 
 #include <cmath>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
 #include "model/process_autocovariances.h"
 
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
