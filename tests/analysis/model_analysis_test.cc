@@ -250,10 +250,7 @@ TEST(RunModelAnalysis, LagOptionsPersistAndEveryCallEndsAtTheFittedLag) {
   const std::string cor = read_fixture("cor_two_individuals.txt");
   // NLAG = 0 is below NAR = 1, so the data are read with lags 0..1: the
   // fixture's first two lags of each individual, here two data sets.
-  std::istringstream in(cor);
-  std::string line;
-  std::vector<std::string> lines;
-  while (std::getline(in, line)) lines.push_back(line);
+  const std::vector<std::string> lines = lines_of(cor);
   std::string two_lags;
   for (int s = 0; s < 2; ++s)
     for (int n = 0; n < 6; ++n) two_lags += lines[static_cast<std::size_t>(12 * s + n)] + "\n";

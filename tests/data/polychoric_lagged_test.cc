@@ -10,6 +10,7 @@
 #include "data/polychoric_pair.h"
 #include "reference_fixture.h"
 #include "support/name_lists.h"
+#include "support/text_lines.h"
 #include "util/fatal_stop.h"
 
 // lagged_codes.txt (90 occasions of 3 ordinal variables: codes 1..4, the
@@ -261,9 +262,7 @@ TEST(PolychoricFromFile, IdenticalVariablesWarnOnceAndAreCountedOnce) {
                    "Product Moment Cor. = 1.00 = Polychoric Cor."),
       "Warning: Stabilization of polychoric coefficient by adding a constant to",
       "all cells of the contingency table was neccessary in : ", "Lag  0:   1 out of    1 cases"};
-  std::vector<std::string> lines;
-  std::istringstream in(report.str());
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const std::vector<std::string> lines = lines_of(report.str());
   EXPECT_EQ(lines, expected);
   // The perfect pair brings no thresholds; each variable keeps its own.
   const LaggedReference ref = read_lagged_reference();
@@ -342,9 +341,7 @@ TEST(PolychoricFromFile, StabilisationNoteHasOneHeadingAndALinePerLag) {
   ThresholdSlots row{}, column{};
   ASSERT_EQ(polychoric_pair(lag_one, 3, 3, true, refit, row, column), kEmptyCell);
   EXPECT_EQ(R(1, 1, 2), refit);
-  std::vector<std::string> lines;
-  std::istringstream in(report.str());
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const std::vector<std::string> lines = lines_of(report.str());
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[1], "Warning: Stabilization of polychoric coefficient by adding a constant to");
   EXPECT_EQ(lines[2], "all cells of the contingency table was neccessary in : ");

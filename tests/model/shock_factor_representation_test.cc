@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "support/name_lists.h"
 #include "support/stationary_solutions.h"
 #include "support/test_paths.h"
+#include "support/text_lines.h"
 
 namespace {
 
@@ -31,11 +33,7 @@ LaggedArray represent(const ModelSpecification& spec, const DynamicSolution& s, 
 }
 
 int count_lines(const std::string& text, const std::string& line) {
-  int count = 0;
-  std::istringstream lines(text);
-  std::string l;
-  while (std::getline(lines, l)) count += l == line ? 1 : 0;
-  return count;
+  return static_cast<int>(std::ranges::count(lines_of(text), line));
 }
 
 }  // namespace

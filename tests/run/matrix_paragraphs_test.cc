@@ -20,11 +20,7 @@ struct Paragraph {
   std::ostringstream console;
   ParagraphStreams io{in, report, console};
   explicit Paragraph(const std::string& body) : in(body) {}
-  std::string rest() {
-    std::string all, line;
-    while (std::getline(in, line)) all += line + "\n";
-    return all;
-  }
+  std::string rest() { return rest_of(in); }
 };
 
 ModelSpecification sized_spec(int mv, int nf, int nar = 0, int nma = 0) {

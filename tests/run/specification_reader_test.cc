@@ -30,12 +30,6 @@ const std::string kConfirmatoryBody =
 const std::string kExploratoryOptions =
     "OPTIONS = DATA=RAW, TYPE=1, MV=4, NF=2, NAR=1, NT=100, NLAG=2, NSUB=1, ROT=9, RTYPE=2, BNUMBER=50;\n";
 
-std::string rest_of_input(StreamRun& r) {
-  std::string rest, line;
-  while (std::getline(r.input, line)) rest += line + "\n";
-  return rest;
-}
-
 TEST(UpperCaseLine, OnlyLettersChange) {
   std::string line = "abc = x1, y_2; ?*#(1,.5) \xe9z";
   upper_case_line(line);
@@ -52,7 +46,7 @@ TEST(ReadInputSpecification, EchoesHeadLinesAndStopsAfterTheMarker) {
   EXPECT_EQ(echo[1], head_record(kConfirmatoryOptions.substr(0, kConfirmatoryOptions.size() - 1)));
   EXPECT_EQ(echo[2], head_record("LAMBDA ="));
   EXPECT_EQ(echo[3], head_record("AR1 ="));
-  EXPECT_EQ(rest_of_input(r), "DATA LINE 1\n");
+  EXPECT_EQ(rest_of(r.input), "DATA LINE 1\n");
   EXPECT_EQ(r.run.context.input_unit, 2);
   EXPECT_EQ(r.run.context.report_unit, 3);
   EXPECT_TRUE(r.console.str().empty());
@@ -76,13 +70,13 @@ TEST(ReadInputSpecification, EndMarkerColumns) {
     SCOPED_TRACE("*** inside a TITLE head line");
     StreamRun r(kConfirmatoryOptions + kConfirmatoryBody + "TITLE = Series *** 1\nNEXT = 1\n");
     read_input_specification(r.run, 1);
-    EXPECT_EQ(rest_of_input(r), "NEXT = 1\n");
+    EXPECT_EQ(rest_of(r.input), "NEXT = 1\n");
   }
   {
     SCOPED_TRACE("*** beginning in column 78");
     StreamRun r(kConfirmatoryOptions + kConfirmatoryBody + std::string(77, ' ') + "***\nNEXT = 1\n");
     read_input_specification(r.run, 1);
-    EXPECT_EQ(rest_of_input(r), "NEXT = 1\n");
+    EXPECT_EQ(rest_of(r.input), "NEXT = 1\n");
   }
   {
     SCOPED_TRACE("*** beginning in column 79 is a head line without =");
@@ -160,7 +154,7 @@ TEST(ReadInputSpecification, TwoHundredHeadsEndTheParagraphs) {
   for (int k = 4; k <= 200; ++k) text += "OPTIONS = PRINT=2;\n";
   StreamRun r(text + "***\nNEXT = 1\n");
   read_input_specification(r.run, 1);
-  EXPECT_EQ(rest_of_input(r), "***\nNEXT = 1\n");
+  EXPECT_EQ(rest_of(r.input), "***\nNEXT = 1\n");
 }
 
 TEST(ReadInputSpecification, SecondOptionsLineOverridesNamedFields) {
@@ -450,7 +444,7 @@ TEST(ReadInputSpecification, SecondModelMustMatchTheFirst) {
       EXPECT_EQ(r.run.model2.outbina, 0);
       EXPECT_EQ(r.run.model2.loadfix(2, 1), 0);
       EXPECT_EQ(r.run.model1.loadfix(2, 1), 1);
-      EXPECT_EQ(rest_of_input(r), "DATA\n");
+      EXPECT_EQ(rest_of(r.input), "DATA\n");
       continue;
     }
     EXPECT_THROW(read_input_specification(r.run, 2), FatalStop);

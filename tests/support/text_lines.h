@@ -1,6 +1,6 @@
 #pragma once
-// A report or console text taken apart: its lines, how often a piece of text
-// occurs in it, and the numbers of a line.
+// A report or console text taken apart: its lines, the rest of a stream, how
+// often a piece of text occurs in it, and the numbers of a line.
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +11,13 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// The rest of a stream, line by line, each line ended by a line end.
+inline std::string rest_of(std::istream& in) {
+  std::string rest;
+  for (std::string line; std::getline(in, line);) rest += line + "\n";
+  return rest;
 }
 
 // How often `what` occurs in the text, overlapping occurrences included.
