@@ -11,6 +11,7 @@
 #include "explore_test_support.h"
 #include "support/name_lists.h"
 #include "support/text_lines.h"
+#include "util/matrix_algebra.h"
 
 namespace {
 
@@ -34,9 +35,7 @@ PrintedSolution read_printed_solution(const std::vector<std::string>& lines, std
   s.phi.assign(L, 2, 2, 0.0);
   for (int lag = 0; lag <= L; ++lag) {
     k = line_with(lines, " lag  " + std::to_string(lag), k);
-    const Matrix block = printed_matrix(lines, k, factors, 2);
-    for (int i = 1; i <= 2; ++i)
-      for (int j = 1; j <= 2; ++j) s.phi(lag, i, j) = block(i, j);
+    set_lag_block(s.phi, lag, printed_matrix(lines, k, factors, 2));
   }
   return s;
 }

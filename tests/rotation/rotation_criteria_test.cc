@@ -10,15 +10,14 @@
 
 #include "gparotation_reference.h"
 #include "support/matrix_builders.h"
+#include "util/matrix_algebra.h"
 
 namespace {
 
 Matrix3 set_of(const std::vector<Matrix>& lags) {
   const int m = lags.front().rows();
   Matrix3 S(static_cast<int>(lags.size()), m, m);
-  for (int k = 1; k <= S.dim1(); ++k)
-    for (int i = 1; i <= m; ++i)
-      for (int j = 1; j <= m; ++j) S(k, i, j) = lags[static_cast<std::size_t>(k - 1)](i, j);
+  for (int k = 1; k <= S.dim1(); ++k) set_lag_block(S, k, lags[static_cast<std::size_t>(k - 1)]);
   return S;
 }
 

@@ -283,20 +283,8 @@ struct DynamicSolution {
     lags(2, 2, 2) = 0.12;
   }
   CarriedMatrices carried() { return {&Phi, &A, &B, &Psi, &lags}; }
-  Matrix lag(int k) const {
-    Matrix X(2, 2);
-    for (int i = 1; i <= 2; ++i)
-      for (int j = 1; j <= 2; ++j) X(i, j) = lags(k, i, j);
-    return X;
-  }
-  Matrix weight_times_phi(const Matrix3& W) const {  // W_1 Phi
-    Matrix X(2, 2);
-    const Matrix P = symmetric_of(Phi, 2);
-    for (int i = 1; i <= 2; ++i)
-      for (int j = 1; j <= 2; ++j)
-        for (int k = 1; k <= 2; ++k) X(i, j) += W(1, i, k) * P(k, j);
-    return X;
-  }
+  Matrix lag(int k) const { return lag_block(lags, k); }
+  Matrix weight_times_phi(const Matrix3& W) const { return multiply(lag_block(W, 1), symmetric_of(Phi, 2)); }
 };
 
 }  // namespace
