@@ -12,22 +12,8 @@ namespace bootstrap {
 namespace {
 
 constexpr double kOutside = 1e99;
-constexpr double kSmallRidge = 1e-16;
 constexpr double kRidgeIncrement = 1e-6;
 constexpr int kHalvings = 5;
-
-// H := H + r I with r = 2 |lambda_min| when H is not positive definite.
-// Returns the eigenvalue iteration's status.
-int lift_to_positive_definite(Matrix& H) {
-  double lambda = 0.0;
-  if (smallest_eigenvalue(H, lambda) != kConditionOk) return kNoConvergence;
-  if (lambda <= 0.0) {
-    double r = 2.0 * std::abs(lambda);
-    if (r < kSmallRidge) r += kRidgeIncrement;
-    for (int i = 1; i <= H.rows(); ++i) H(i, i) += r;
-  }
-  return kConditionOk;
-}
 
 }  // namespace
 
@@ -85,7 +71,7 @@ void beta_newton_raphson(const BetaLogSums& sums, ShapePair& p, double tol, int 
     ShapePair g{};
     Matrix H;
     beta_hessian(sums, p, g, H);
-    if (lift_to_positive_definite(H) != kConditionOk) break;
+    if (ridge_to_positive_definite(H, kRidgeIncrement) != kConditionOk) break;
     const double f0 = beta_negative_loglik(sums, p);
     Vector delta(2);
     delta(1) = -g[0];

@@ -13,6 +13,7 @@ namespace {
 
 constexpr double kNegligible = 1e-16;
 constexpr double kTinyPivot = 1e-20;
+constexpr double kSmallRidge = 1e-16;
 
 }  // namespace
 
@@ -95,6 +96,17 @@ int smallest_eigenvalue(const Matrix& a, double& lambda) {
   lambda = 0.0;
   if (tridiagonal_ql_eigen(d, e, z) != kConditionOk) return kNoConvergence;
   lambda = d(1);
+  return kConditionOk;
+}
+
+int ridge_to_positive_definite(Matrix& H, double increment) {
+  double lambda = 0.0;
+  if (smallest_eigenvalue(H, lambda) != kConditionOk) return kNoConvergence;
+  if (lambda <= 0.0) {
+    double r = 2.0 * std::abs(lambda);
+    if (r < kSmallRidge) r += increment;
+    for (int i = 1; i <= H.rows(); ++i) H(i, i) += r;
+  }
   return kConditionOk;
 }
 

@@ -31,4 +31,11 @@ void symmetrize_from_lower(const Matrix& a, Matrix& c);
 // converge (a matrix that is not finite); lambda is then 0.
 [[nodiscard]] int smallest_eigenvalue(const Matrix& a, double& lambda);
 
+// H := H + r I with r = 2 |lambda_min| (plus increment when that is below
+// 1e-16), when the smallest eigenvalue lambda_min of the symmetric H (its
+// lower triangle read) is not positive; a positive definite H is left
+// alone. Returns 0, or kNoConvergence (H unchanged) when the eigenvalues
+// cannot be computed.
+[[nodiscard]] int ridge_to_positive_definite(Matrix& H, double increment);
+
 }  // namespace bootstrap

@@ -13,7 +13,6 @@ namespace bootstrap {
 
 namespace {
 
-constexpr double kSmallRidge = 1e-16;
 constexpr double kRidgeIncrement = 0.1;
 constexpr double kLastHalving = 1.0 / 32.0;
 constexpr double kBlownUp = 1e50;
@@ -57,16 +56,7 @@ void constrained_newton_step(const Matrix& H, const Vector& g, double f, const V
 
 }  // namespace
 
-int regularise_hessian(Matrix& H) {
-  double lambda = 0.0;
-  if (smallest_eigenvalue(H, lambda) != kConditionOk) return kNoConvergence;
-  if (lambda <= 0.0) {
-    double r = 2.0 * std::abs(lambda);
-    if (r < kSmallRidge) r += kRidgeIncrement;
-    for (int i = 1; i <= H.rows(); ++i) H(i, i) += r;
-  }
-  return kConditionOk;
-}
+int regularise_hessian(Matrix& H) { return ridge_to_positive_definite(H, kRidgeIncrement); }
 
 std::string MNRS2(SmoothingModel& model, Vector& x, double tolerance, int limit, int stage, std::ostream& report,
                   std::ostream& console) {
