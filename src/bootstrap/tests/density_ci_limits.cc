@@ -77,7 +77,8 @@ std::array<double, 4> density_ci_limits(RunState& run, const double* replicates,
   results.RawData.assign(n, 0.0);
   for (int i = 1; i <= n; ++i) results.RawData(i) = replicates[i - 1];
   if (bootstrap::run_smoothing_job(run) != bootstrap::kSmoothingDone) {
-    write_free(report, {std::string("NOTE: density-based confidence limits unavailable, marked"), kLimitsUnavailable});
+    write_free(report, {"NOTE: density-based confidence limits unavailable, marked " +
+                        free_format_number(kLimitsUnavailable)});
     return unavailable();
   }
 
@@ -93,9 +94,10 @@ std::array<double, 4> density_ci_limits(RunState& run, const double* replicates,
     bool success = false;
     bootstrap::zbrac(gap, x1, x2, success, report);
     if (bootstrap::ZBRENT(gap, x1, x2, kRootTolerance, limits[q], report, run.console()) != bootstrap::kRootFound) {
-      write_free(report, {std::string("NOTE: density-based confidence limits unavailable, no sign change brackets "
-                                      "the quantile of probability"),
-                          kProbabilities[q], std::string("; marked"), kLimitsUnavailable});
+      write_free(report, {"NOTE: density-based confidence limits unavailable, marked " +
+                          free_format_number(kLimitsUnavailable) +
+                          ": no sign change brackets the quantile of probability " +
+                          free_format_number(kProbabilities[q])});
       return unavailable();
     }
   }
