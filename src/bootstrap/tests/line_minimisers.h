@@ -2,12 +2,11 @@
 // One-dimensional minimisation for the gamma shape fit: golden-ratio
 // bracketing with parabolic extrapolation, then Brent's method with first
 // derivatives (after Numerical Recipes' mnbrak and dbrent).
-#include <functional>
 #include <iostream>
 
-namespace bootstrap {
+#include "bootstrap/tests/real_function.h"
 
-using RealFunction = std::function<double(double)>;
+namespace bootstrap {
 
 // From the two points ax, bx, searches downhill (golden ratio 1.618034,
 // parabolic steps limited to 100 times the last interval, the parabola's

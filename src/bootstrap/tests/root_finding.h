@@ -1,12 +1,11 @@
 #pragma once
 // Root finding for the density-based limits: outward bracketing of a sign
 // change and Brent's method (after Numerical Recipes' zbrac and zbrent).
-#include <functional>
 #include <iosfwd>
 
-namespace bootstrap {
+#include "bootstrap/tests/real_function.h"
 
-using RealFunction = std::function<double(double)>;
+namespace bootstrap {
 
 inline constexpr int kRootFound = 0;
 inline constexpr int kRootNotBracketed = 1;

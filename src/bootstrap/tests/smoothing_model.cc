@@ -22,8 +22,8 @@ double beta_function(double a, double b, std::ostream& console) {
   return guarded_exp(gammln(a, console) + gammln(b, console) - gammln(a + b, console));
 }
 
-SmoothingModel::SmoothingModel(const SmoothingControl& control, const Vector& z, std::ostream& console)
-    : control(control), z(z) {
+SmoothingModel::SmoothingModel(const SmoothingControl& settings, const Vector& sample, std::ostream& console)
+    : control(settings), z(sample) {
   if (control.Ntarget == kGammaTarget) normaliser = guarded_exp(gammln(control.VALPAR3, console));
   if (control.Ntarget == kBetaTarget) normaliser = beta_function(control.VALPAR3, control.VALPAR4, console);
 }

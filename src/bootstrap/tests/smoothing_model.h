@@ -41,7 +41,7 @@ class SmoothingModel {
   // standardised sample z (N = its size); both must outlive the model. A
   // gamma or beta target needs positive shapes (gammln stops the run
   // otherwise).
-  SmoothingModel(const SmoothingControl& control, const Vector& z, std::ostream& console = std::cout);
+  SmoothingModel(const SmoothingControl& settings, const Vector& sample, std::ostream& console = std::cout);
 
   // F, g (n) and H (n x n; smoothing_hessian fills the lower triangle,
   // smoothing_gradient_and_hessian both), all at theta of size n = 2k.
