@@ -46,4 +46,7 @@ struct SmoothingControl {
   int FTARGET = 0;           // default 1
   int FORDER = 0;            // default 5
   double VALPAR1 = 0.0, VALPAR2 = 0.0, VALPAR3 = 0.0, VALPAR4 = 0.0;
+  int objective_kind = 0;          // per job: 4, the one kind of objective
+  double newton_tolerance = 0.0;   // per job: 1e-5, the stage iteration's criterion
+  int newton_iteration_limit = 0;  // per job: 400
 };
