@@ -20,7 +20,6 @@
 
 namespace {
 
-inline constexpr int kTracePrint = 20;
 inline constexpr double kUnitVarianceTolerance = 1e-6;
 inline constexpr double kVanishingPivot = 1e-15;   // D of Psi and of Theta
 inline constexpr double kAtLowerBound = 1e-4;
@@ -96,7 +95,7 @@ void ModelAnalysis::print_final_solution() {
                                  &fit.phival,
                                  &spec.dpsival,
                                  true};
-  const int mode = spec.fatype == kConfirmatory && spec.printtype != kTracePrint ? kPrintCondensed : kPrintFull;
+  const int mode = spec.fatype == kConfirmatory && spec.printtype != kPrintLevelTrace ? kPrintCondensed : kPrintFull;
   const SolutionConditions found =
       ::print_solution(run.report_unit(), spec, L, run.iteration.ma_start_status, solution, mode, 0, BootTheta11);
   note_printout_tests(found.not_stationary != 0, found.not_identified != 0);
@@ -110,7 +109,7 @@ void ModelAnalysis::rescale_variables() {
   std::ostream& report = run.report_unit();
   Vector variances(spec.mv, 0.0);
   for (int i = 1; i <= spec.mv; ++i) variances(i) = rep_sigma(0, i, i);
-  if (spec.printtype == kTracePrint) {
+  if (spec.printtype == kPrintLevelTrace) {
     empty_lines(report, 2);
     report << "Diagonal elements of R_0\n";
     for (int i = 1; i <= spec.mv; ++i) write_formatted(report, "(I2,5X,E20.10)", {i, variances(i)});
@@ -145,9 +144,9 @@ void ModelAnalysis::rescale_variables() {
 }
 
 void ModelAnalysis::set_boundary_flags(const Vector& eps, const Vector& dpsi, const Vector& dtheta) {
-  if (any_below(eps, spec.MERRORBL)) NFLAG[1] = 1;
-  if (any_below(dpsi, kVanishingPivot)) NFLAG[2] = 1;
-  if (any_below(dtheta, kVanishingPivot)) NFLAG[3] = 1;
+  if (any_below(eps, spec.MERRORBL)) NFLAG[kNflagErrorVariance] = 1;
+  if (any_below(dpsi, kVanishingPivot)) NFLAG[kNflagPsiPivot] = 1;
+  if (any_below(dtheta, kVanishingPivot)) NFLAG[kNflagThetaPivot] = 1;
 }
 
 void ModelAnalysis::report_variance_tables() {
@@ -220,6 +219,6 @@ void ModelAnalysis::write_fit_result_record(const Matrix& loadings, const Matrix
 }
 
 void ModelAnalysis::note_printout_tests(bool ar_not_stationary, bool ma_not_identified) {
-  if (ar_not_stationary) NFLAG[4] = 1;
-  if (ma_not_identified) NFLAG[5] = 1;
+  if (ar_not_stationary) NFLAG[kNflagArNotStationary] = 1;
+  if (ma_not_identified) NFLAG[kNflagMaNotIdentified] = 1;
 }

@@ -23,7 +23,6 @@ inline constexpr double kCosineLimit = 1e-4;       // largest residual cosine
 inline constexpr double kConstraintLimit = 1e-6;   // largest summed constraint value
 inline constexpr double kNoBestPoint = 1e20;
 inline constexpr double kRhoLowerBound = 0.001;
-inline constexpr int kTracePrint = 20;
 
 template <typename Codes>
 void bound_pattern(const Codes& fix, double lower, double upper, Vector& Plo, Vector& Pup) {
@@ -72,7 +71,7 @@ void ModelAnalysis::evaluate_at_starting_values() {
   constraints.assign(npar + 1, nc, 0.0);
   Tconstraints.assign(npar + 1, nc, 0.0);
   engine.constraint_values_and_jacobian(constraints);
-  if (spec.printtype == kTracePrint) {
+  if (spec.printtype == kPrintLevelTrace) {
     write_free(report, {std::string("constraints")});
     std::vector<FormatItem> values;
     for (int j = 1; j <= nc; ++j) values.emplace_back(constraints(npar + 1, j));
@@ -81,7 +80,7 @@ void ModelAnalysis::evaluate_at_starting_values() {
   rep_sigma.assign(L, spec.mv, spec.mv, 0.0);
   resid_sigma.assign(L, spec.mv, spec.mv, 0.0);
   engine.implied_lagged_matrices(notes, &rep_sigma);
-  if (spec.printtype == kTracePrint) {
+  if (spec.printtype == kPrintLevelTrace) {
     print_dash_line(report);
     print_boxed_heading(report, "Common factor autocorrelation matrices: Starting values");
     for (int l = 0; l <= L; ++l) {
@@ -266,11 +265,11 @@ void ModelAnalysis::iterate_gauss_newton() {
     iteration_count = t;
   }
 
-  NFLAG[7] = counters.nrep;
-  NFLAG[8] = counters.nacb;
+  NFLAG[kNflagNrep] = counters.nrep;
+  NFLAG[kNflagNacb] = counters.nacb;
   if (converged) end_converged();
   else end_unconverged(iteration_count);
-  if (spec.printtype == kTracePrint) print_iteration_dump();
+  if (spec.printtype == kPrintLevelTrace) print_iteration_dump();
 }
 
 void ModelAnalysis::end_converged() {
@@ -309,9 +308,9 @@ void ModelAnalysis::end_unconverged(int t) {
     write_formatted(report, "('No improvement in P. SSR over ',I4,' iterations.')", {run.iteration.NSTOPGN});
   else
     write_formatted(report, "('Maximum number of ',I4,' iterations attained.')", {spec.MAXIT});
-  NFLAG[6] = 1;
-  NFLAG[7] = best_nrep;
-  NFLAG[8] = best_nacb;
+  NFLAG[kNflagUnconverged] = 1;
+  NFLAG[kNflagNrep] = best_nrep;
+  NFLAG[kNflagNacb] = best_nacb;
 }
 
 void ModelAnalysis::print_iteration_dump() {

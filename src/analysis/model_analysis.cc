@@ -9,17 +9,10 @@
 #include "analysis/threshold_record.h"
 #include "analysis/variable_deletion.h"
 #include "data/polychoric_lagged.h"
+#include "data/polychoric_pair.h"
 #include "run/side_files.h"
 #include "util/fatal_stop.h"
 #include "util/fortran_format.h"
-
-namespace {
-
-constexpr int kOrthogonalIdentifications = 1;
-constexpr int kNoShockLags = -1000;
-constexpr int kThresholdSlots = 11;  // slots 0..10 of every ordinal variable
-
-}  // namespace
 
 ModelAnalysis::ModelAnalysis(RunState& state, int which)
     : run(state), model(which), spec(state.spec(which)), fit(state.fit(which)), engine(spec, fit) {}
@@ -42,7 +35,7 @@ void ModelAnalysis::run_model_analysis(bool is_original_data, const AnalysisUnit
   if (spec.fatype == kConfirmatory || spec.nf == 1) report_unrotated_solution();
   if (spec.fatype == kExploratory && spec.nf > 1) {
     rotate_exploratory_solution(is_original_data);
-    if (spec.rotate_type == kOrthogonalIdentifications) {
+    if (spec.rotate_type == kOrthogonalRotation) {
       report_orthogonal_identifications();
       release_work_arrays();
       return;
@@ -211,7 +204,7 @@ void ModelAnalysis::drop_settled_variables() {
 }
 
 bool ModelAnalysis::prints_data() const {
-  return spec.printtype == 2 || spec.printtype == 3 || spec.printtype == 20;
+  return prints_optional_sections(spec.printtype);
 }
 
 void ModelAnalysis::print_individual(int s) {

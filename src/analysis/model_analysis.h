@@ -44,7 +44,7 @@ class ModelAnalysis {
 
   // What the fit leaves for the reports and the tests.
   double fitted_value() const { return fit_value; }
-  const std::array<int, 9>& status_flags() const { return NFLAG; }
+  const std::array<int, kStatusFlagCount>& status_flags() const { return NFLAG; }
   const StartValueArrays& starting_values() const { return start; }
   int iterations_run() const { return iteration_count; }
   bool iteration_converged() const { return converged; }
@@ -166,7 +166,7 @@ class ModelAnalysis {
   int results_unit_of_call = 0;
   int r = 0;                   // max(NAR, NMA)
   int nc = 0;                  // identification constraints
-  std::array<int, 9> NFLAG{};
+  std::array<int, kStatusFlagCount> NFLAG{};
   int singular_psi_flag = 0;   // orthogonal identifications
   int singular_phi0_flag = 0;
   Matrix BootTheta11;          // (nf, nf)

@@ -14,9 +14,6 @@
 
 namespace {
 
-inline constexpr int kTracePrint = 20;
-inline constexpr int kDetailPrint = 3;
-
 // Every element coded 1000 + k takes its starting value in the value array
 // and in para(k); the last member of an equality group visited sets para.
 template <typename Codes, typename Values>
@@ -85,13 +82,13 @@ void ModelAnalysis::compute_starting_values() {
   std::ostream& report = run.report_unit();
   StartServices services{report, run.console(), run.iteration, run.model1.printtype};
   const int start_flag = process.start_com(spec.dtype == kPolychoricData, Sigma, start, services);
-  NFLAG[0] = start_flag;
+  NFLAG[kNflagStart] = start_flag;
   if (start_flag != 0) {
     empty_lines(report, 2);
     report << "Note: The factor analysis of the manifest variable correlation matrix had a boundary estimate.\n";
     empty_lines(report, 2);
   }
-  if (spec.printtype == kTracePrint) {
+  if (spec.printtype == kPrintLevelTrace) {
     empty_lines(report, 2);
     report << "NFLAG for starting values of factor loadings is " << format_I(start_flag, 8) << '\n';
     empty_lines(report, 2);
@@ -106,7 +103,7 @@ void ModelAnalysis::adjust_starting_values() {
       if (start.eps_com(i) < 0.0) start.eps_com(i) = 0.0;
     }
   }
-  if (spec.printtype == kTracePrint) {
+  if (spec.printtype == kPrintLevelTrace) {
     write_free(report, {std::string("starting values for measurement errors")});
     std::vector<FormatItem> values;
     for (int i = 1; i <= spec.mv; ++i) values.emplace_back(start.eps_com(i));
@@ -118,7 +115,7 @@ void ModelAnalysis::adjust_starting_values() {
         if (spec.loadfix(i, j) == 0) start.load_com(i, j) = spec.loadval(i, j);
   }
   covariance_from_ldl(kLdlPsi, start.dpsi_com, start.kpsi_com, spec.psival);
-  if (spec.printtype == kDetailPrint || spec.printtype == kTracePrint) {
+  if (prints_detailed_sections(spec.printtype)) {
     print_dash_line(report);
     print_boxed_heading(report, "Starting values of parameters");
     empty_lines(report, 3);
