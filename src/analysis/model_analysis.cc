@@ -49,6 +49,19 @@ void ModelAnalysis::run_model_analysis(bool is_original_data, const AnalysisUnit
   release_work_arrays();
 }
 
+void ModelAnalysis::run_to_iteration(bool is_original_data, const AnalysisUnits& units) {
+  run_data_phase(is_original_data, units);
+  find_starting_values();
+  evaluate_at_starting_values();
+}
+
+void ModelAnalysis::iterate_gauss_newton() {
+  gauss_newton.iterate(GaussNewtonData{Tsigma, weight, note_channel()}, run.report_unit(), rep_sigma, fit_value);
+  if (!gauss_newton.converged()) NFLAG[kNflagUnconverged] = 1;
+  NFLAG[kNflagNrep] = gauss_newton.final_nrep();
+  NFLAG[kNflagNacb] = gauss_newton.final_nacb();
+}
+
 void ModelAnalysis::run_data_phase(bool is_original_data, const AnalysisUnits& units) {
   if (!first_call_done) {
     specified_mv = spec.mv;
@@ -75,9 +88,6 @@ void ModelAnalysis::adjust_entry_options() {
 
 void ModelAnalysis::clear_status_fields() {
   BootTheta11.assign(spec.nf, spec.nf, 0.0);
-  r = std::max(spec.nar, spec.nma);
-  const int rm = r * spec.nf;
-  nc = spec.nf + rm * (rm + 1) / 2;
   NFLAG.fill(0);
   singular_psi_flag = 0;
   singular_phi0_flag = 0;

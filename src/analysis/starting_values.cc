@@ -1,15 +1,20 @@
 // Starting values of a fit: the next fitted-model record or start_com, their
-// adjustments, and their copy into the value arrays and para.
+// adjustments, their copy into the value arrays and para, and the first
+// evaluation of the model at them.
 #include <cassert>
 #include <ostream>
 #include <string>
 
 #include "analysis/fitted_model_record.h"
+#include "analysis/lagged_data.h"
 #include "analysis/model_analysis.h"
 #include "analysis/solution_printout.h"
+#include "analysis/weighted_ssr.h"
 #include "model/ldl_covariance.h"
 #include "run/side_files.h"
 #include "util/fortran_format.h"
+#include "util/matrix_algebra.h"
+#include "util/matrix_printers.h"
 #include "util/report_headings.h"
 
 namespace {
@@ -138,4 +143,36 @@ void ModelAnalysis::pack_starting_values() {
   if (spec.psi_diagonal == 0) pack_pattern(spec.kpsifix, spec.kpsival, start.kpsi_com, para);
   pack_pattern(spec.dthetafix, spec.dthetaval, start.dtheta_com, para);
   pack_pattern(spec.kthetafix, spec.kthetaval, start.ktheta_com, para);
+}
+
+LdlNoteChannel ModelAnalysis::note_channel() {
+  return LdlNoteChannel{run.model1.printtype, run.console(), run.report_unit()};
+}
+
+void ModelAnalysis::compute_weighted_ssr() {
+  fit_value = weighted_sum_of_squared_residuals(Tsigma, rep_sigma, weight, spec.printtype, run.report_unit(), Sigma,
+                                                resid_sigma);
+}
+
+void ModelAnalysis::evaluate_at_starting_values() {
+  std::ostream& report = run.report_unit();
+  const LdlNoteChannel notes = note_channel();
+  pack_starting_values();
+  gauss_newton.evaluate_start_constraints(notes, report);
+  rep_sigma.assign(L, spec.mv, spec.mv, 0.0);
+  resid_sigma.assign(L, spec.mv, spec.mv, 0.0);
+  engine.implied_lagged_matrices(notes, &rep_sigma);
+  if (spec.printtype == kPrintLevelTrace) {
+    print_dash_line(report);
+    print_boxed_heading(report, "Common factor autocorrelation matrices: Starting values");
+    for (int l = 0; l <= L; ++l) {
+      write_free(report, {std::string("lag "), l});
+      print_matrix_auto_format_rect(lag_block(fit.phival, l), spec.nf, spec.nf, spec.NDECIMAL, spec.fnames,
+                                    spec.fnames, report);
+      empty_lines(report, 3);
+    }
+  }
+  weight.assign(L + 1, 0.0);
+  for (int l = 1; l <= L + 1; ++l) weight(l) = spec.LagWeight(l);
+  compute_weighted_ssr();
 }
