@@ -4,6 +4,23 @@
 // comment gives the default applied at the first OPTIONS line.
 #include <array>
 
+// Codes of the options BOOTTYPE, CITYPE and BOOTTEST.
+inline constexpr int kMovingBlockBootstrap = 1;      // BOOTTYPE = MBB
+inline constexpr int kParametricBootstrap = 2;       // BOOTTYPE = PB
+inline constexpr int kNormalTheoryIntervals = 1;     // CITYPE = NORMAL
+inline constexpr int kPercentileIntervals = 2;       // CITYPE = PERCENT
+inline constexpr int kBiasCorrectedIntervals = 3;    // CITYPE = BIASCOR
+inline constexpr int kDensityIntervals = 4;          // CITYPE = DENSITY
+inline constexpr int kNoBootstrapTest = 0;
+inline constexpr int kFitTest = 1;
+inline constexpr int kNestedModelsTest = 2;
+inline constexpr int kIndividualDifferencesTest = 3;
+
+// BOOTTEST 1..3 asks for a test; any other value for none.
+constexpr bool bootstrap_test_requested(int BOOTTEST) {
+  return BOOTTEST >= kFitTest && BOOTTEST <= kIndividualDifferencesTest;
+}
+
 struct IterationControl {
   int ma_start_status = 0;  // -100 when the start MA fit missed its test
   int ISTEPGS = 0;          // default 10
