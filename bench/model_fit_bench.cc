@@ -127,7 +127,7 @@ void BM_DataPhase(benchmark::State& bench) {
 void BM_IterationAlone(benchmark::State& bench) {
   const BenchModel& m = kModels[bench.range(0)];
   const std::string text = bench_input(m, kOccasions);
-  const std::filesystem::path dir = scratch();
+  const ScratchDirectory scratch;
   std::optional<BenchRun> b;
   std::optional<ModelAnalysis> analysis;
   int iterations = 0;
@@ -135,7 +135,7 @@ void BM_IterationAlone(benchmark::State& bench) {
     bench.PauseTiming();
     analysis.reset();
     b.reset();
-    b.emplace(text, dir);
+    b.emplace(text, scratch.dir());
     analysis.emplace(b->run, 1);
     analysis->run_to_iteration(true, AnalysisUnits{});
     bench.ResumeTiming();

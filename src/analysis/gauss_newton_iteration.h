@@ -19,7 +19,7 @@
 #include "estimation/estimation_engine.h"
 #include "estimation/stpcon.h"
 #include "model/ldl_covariance.h"
-#include "model/model_fit_state.h"
+#include "run/model_fit_state.h"
 #include "run/model_specification.h"
 #include "run/run_options.h"
 #include "util/matrix.h"

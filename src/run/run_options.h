@@ -16,6 +16,17 @@ inline constexpr int kFitTest = 1;
 inline constexpr int kNestedModelsTest = 2;
 inline constexpr int kIndividualDifferencesTest = 3;
 
+// Codes of GENMAN, the kind of simulated manifest data of the parametric
+// bootstrap.
+inline constexpr int kContinuousSamples = 2;   // cross-products of the series
+inline constexpr int kCategoryScores = 3;      // category numbers as scores
+inline constexpr int kPolychoricSamples = 4;   // polychoric correlations of the categories
+
+// Codes of CITARGET and FTARGET (a smoothing job's Ntarget).
+inline constexpr int kNormalTarget = 1;
+inline constexpr int kGammaTarget = 2;
+inline constexpr int kBetaTarget = 3;
+
 // BOOTTEST 1..3 asks for a test; any other value for none.
 constexpr bool bootstrap_test_requested(int BOOTTEST) {
   return BOOTTEST >= kFitTest && BOOTTEST <= kIndividualDifferencesTest;

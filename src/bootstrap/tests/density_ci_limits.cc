@@ -39,15 +39,15 @@ struct SmoothedDistribution {
   }
 
   double standardized(double x) const {
-    if (target.Ntarget == bootstrap::kBetaTarget) return (x - target.VALPAR1) / (target.VALPAR2 - target.VALPAR1);
+    if (target.Ntarget == kBetaTarget) return (x - target.VALPAR1) / (target.VALPAR2 - target.VALPAR1);
     return (x - target.VALPAR1) / target.VALPAR2;
   }
 
   double distribution_function(double u) const {
     switch (target.Ntarget) {
-      case bootstrap::kGammaTarget:
+      case kGammaTarget:
         return bootstrap::regularized_gamma_lower(target.VALPAR3, u);
-      case bootstrap::kBetaTarget:
+      case kBetaTarget:
         return bootstrap::regularized_beta(target.VALPAR3, target.VALPAR4, u);
       default:
         return bootstrap::normal_tail_area(u, false);

@@ -18,10 +18,6 @@ namespace bootstrap {
 
 namespace {
 
-constexpr int kNormal = 1;
-constexpr int kGamma = 2;
-constexpr int kBeta = 3;
-constexpr int kPrintParameters = 20;
 constexpr double kOutside = 1e99;
 constexpr double kGammaLocationGap = 0.001;
 constexpr double kBetaBoundGap = 1e-4;
@@ -109,9 +105,9 @@ void fit_reference_distribution(RunState& run) {
   assert(results.RawData.size() == control.sample_size);
   Vector x = results.RawData;
   results.data_global_x = results.RawData;
-  const bool print = control.print_level == kPrintParameters;
+  const bool print = control.print_level == kPrintLevelTrace;
   switch (control.Ntarget) {
-    case kNormal:
+    case kNormalTarget:
       if (!(control.valpar_given[0] == 1 && control.valpar_given[1] == 1)) {
         control.VALPAR1 = mean_of(x);
         control.VALPAR2 = std::sqrt(sum_of_squares_about(x, control.VALPAR1) / x.size());
@@ -122,7 +118,7 @@ void fit_reference_distribution(RunState& run) {
         print_parameter(report, "SD", control.VALPAR2);
       }
       break;
-    case kGamma:
+    case kGammaTarget:
       fit_gamma_target(run, x, control.VALPAR1, control.VALPAR2, control.VALPAR3);
       if (print) {
         write_free(report, {std::string("The Gamma Distribution")});
@@ -131,7 +127,7 @@ void fit_reference_distribution(RunState& run) {
         print_parameter(report, "Shape", control.VALPAR3);
       }
       break;
-    case kBeta:
+    case kBetaTarget:
       fit_beta_target(run, x, control.VALPAR1, control.VALPAR2, control.VALPAR3, control.VALPAR4);
       if (print) {
         write_free(report, {std::string("The Beta Distribution")});
@@ -152,9 +148,9 @@ void standardize_sample(RunState& run) {
   SmoothingResults& results = run.smoothing_results;
   const int n = control.sample_size;
   double reciprocal = 0.0;
-  if (control.Ntarget == kNormal || control.Ntarget == kGamma) {
+  if (control.Ntarget == kNormalTarget || control.Ntarget == kGammaTarget) {
     reciprocal = 1.0 / control.VALPAR2;
-  } else if (control.Ntarget == kBeta) {
+  } else if (control.Ntarget == kBetaTarget) {
     reciprocal = 1.0 / (control.VALPAR2 - control.VALPAR1);
   } else {
     return;

@@ -25,9 +25,6 @@
 
 namespace bootstrap {
 
-inline constexpr int kNormalTarget = 1;
-inline constexpr int kGammaTarget = 2;
-inline constexpr int kBetaTarget = 3;
 inline constexpr int kNegativeLogLikelihood = 4;  // the one objective_kind
 
 double guarded_exp(double x);
