@@ -9,7 +9,7 @@
 
 #include "analysis/model_analysis.h"
 #include "analysis_test_support.h"
-#include "fit_test_support.h"
+#include "support/fit_models.h"
 #include "support/text_lines.h"
 
 namespace {

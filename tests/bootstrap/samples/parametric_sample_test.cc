@@ -116,7 +116,7 @@ TEST(AdvanceFactorProcess, TwoFactorsUseTheWholeWeightMatrices) {
 }
 
 TEST(Categorise, ThresholdsBelowAValueCountUpToTheEndMarker) {
-  Matrix bootraw = matrix_row_wise(3, 4, {-1.0, 0.0, 0.5, 3.0,   //
+  Matrix bootraw = matrix_by_rows(3, 4, {-1.0, 0.0, 0.5, 3.0,   //
                                           -1.0, 0.0, 0.5, 3.0,   //
                                           -1.0, 0.0, 0.5, 3.0});
   Matrix ThresholdPop(3, 11, 0.0);  // variable 3: no end marker, ten thresholds at 0
@@ -244,7 +244,7 @@ TEST(ParametricSample, AVariableWithoutVarianceGetsZeroCorrelationsAndAUnitDiago
 }
 
 TEST(LaggedCrossProducts, LaterOccasionInTheRow) {
-  const Matrix y = matrix_row_wise(3, 2, {1.0, 2.0, 3.0, 5.0, 7.0, 11.0});
+  const Matrix y = matrix_by_rows(3, 2, {1.0, 2.0, 3.0, 5.0, 7.0, 11.0});
   LaggedArray sigma(3, 2, 2, -1.0);
   lagged_cross_products(y, sigma);
   EXPECT_EQ(sigma(0, 1, 2), 1.0 * 2.0 + 3.0 * 5.0 + 7.0 * 11.0);

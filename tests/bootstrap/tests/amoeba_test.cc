@@ -57,8 +57,8 @@ TEST(Amoeba, EndsWithTheBestVertexFirstAndTheSpreadBelowTheTolerance) {
   EXPECT_LT(std::abs(s.p(1, 2)), 0.1);
 
   // One report line and one console line per trial point.
-  const std::vector<std::string> report = text_lines(s.job.report.str());
-  const std::vector<std::string> console = text_lines(s.job.console.str());
+  const std::vector<std::string> report = lines_of(s.job.report.str());
+  const std::vector<std::string> console = lines_of(s.job.console.str());
   EXPECT_EQ(report.size(), console.size());
   ASSERT_FALSE(report.empty());
   EXPECT_LE(static_cast<int>(report.size()), evaluations);
@@ -80,7 +80,7 @@ TEST(Amoeba, EvaluationLimitKeepsTheBestVertexWithANote) {
   EXPECT_LE(evaluations, kSimplexEvaluationLimit + 2);
   for (int i = 2; i <= 3; ++i) EXPECT_LE(s.y(1), s.y(i));
   EXPECT_EQ(s.y(1), s.value_at(1));
-  EXPECT_EQ(text_lines(s.job.report.str()).back(), " ITMAX exceeded in amoeba: the best vertex found is kept");
+  EXPECT_EQ(lines_of(s.job.report.str()).back(), " ITMAX exceeded in amoeba: the best vertex found is kept");
 }
 
 TEST(Amoeba, MismatchedSizesStopTheRun) {
