@@ -1,6 +1,7 @@
 // The beta shape fit: the moment start of the examples, the log sums with a
 // value outside (0, 1), the likelihood's derivatives against central
-// differences, and the step halving of the Newton iteration.
+// differences, and the step halving of the Newton iteration, on the beta
+// sample of tests/fixtures/bootstrap/tests/make_smoothing_references.py.
 #include "bootstrap/tests/beta_shape_fit.h"
 
 #include <gtest/gtest.h>
