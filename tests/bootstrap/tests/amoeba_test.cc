@@ -9,7 +9,6 @@
 #include <cmath>
 #include <string>
 
-#include "bootstrap/tests/reference_fits.h"
 #include "smoothing_test_support.h"
 #include "util/fatal_stop.h"
 
@@ -19,16 +18,10 @@ using namespace bootstrap;
 
 struct SimplexProblem {
   SmoothingRun job{references::gamma_sample, 2, 5};
-  SmoothingModel model{prepared(job), job.run.smoothing_results.data_global_x};
+  SmoothingModel model{job.prepared_for_the_objective(), job.run.smoothing_results.data_global_x};
   Matrix p{3, 2, 0.0};
   Vector y{3};
 
-  static const SmoothingControl& prepared(SmoothingRun& job) {
-    fit_reference_distribution(job.run);
-    standardize_sample(job.run);
-    job.run.smoothing.objective_kind = kNegativeLogLikelihood;
-    return job.run.smoothing;
-  }
   SimplexProblem() {
     p(2, 1) = 2.0;
     p(3, 2) = 2.0;

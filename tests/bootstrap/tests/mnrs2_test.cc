@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "bootstrap/tests/reference_fits.h"
 #include "bootstrap/tests/smoothing_model.h"
 #include "smoothing_test_support.h"
 
@@ -39,13 +38,7 @@ struct StageProblem {
   SmoothingRun job;
   SmoothingModel model;
   StageProblem(const std::vector<double>& sample, int Ntarget)
-      : job(sample, Ntarget, 5), model(prepared(job), job.run.smoothing_results.data_global_x) {}
-  static const SmoothingControl& prepared(SmoothingRun& job) {
-    fit_reference_distribution(job.run);
-    standardize_sample(job.run);
-    job.run.smoothing.objective_kind = kNegativeLogLikelihood;
-    return job.run.smoothing;
-  }
+      : job(sample, Ntarget, 5), model(job.prepared_for_the_objective(), job.run.smoothing_results.data_global_x) {}
   std::string run(Vector& x, double tolerance, int limit, int stage = 0) {
     return MNRS2(model, x, tolerance, limit, stage, job.report, job.console);
   }

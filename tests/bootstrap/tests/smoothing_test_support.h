@@ -5,6 +5,8 @@
 #include <sstream>
 #include <vector>
 
+#include "bootstrap/tests/reference_fits.h"
+#include "bootstrap/tests/smoothing_model.h"
 #include "fixtures/bootstrap/tests/smoothing_references.inc"
 #include "run/run_state.h"
 #include "support/matrix_builders.h"
@@ -29,5 +31,15 @@ struct SmoothingRun {
     run.smoothing.max_degree = max_degree;
     run.smoothing.print_level = 2;
     run.smoothing_results.RawData = to_vector(sample);
+  }
+
+  // The reference distribution fitted and the sample standardised by it,
+  // with the negative log-likelihood as objective: the control a model of
+  // the standardised sample is built on.
+  const SmoothingControl& prepared_for_the_objective() {
+    bootstrap::fit_reference_distribution(run);
+    bootstrap::standardize_sample(run);
+    run.smoothing.objective_kind = bootstrap::kNegativeLogLikelihood;
+    return run.smoothing;
   }
 };
