@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <ostream>
+#include <string>
 
 #include "util/fatal_stop.h"
 
@@ -29,9 +30,10 @@ FitResultRecord read_fit_result_record(RecordFile& file, const ModelRecordSizes&
   const int m = sizes.m;
   RecordReader in;
   if (!file.read_record(in)) {
-    console << " ERROR: fit-result record " << file.records_read() + 1 << " of file " << file.path()
-            << " is missing: the file ends before it" << std::endl;
-    throw FatalStop{};
+    const std::string line = " ERROR: fit-result record " + std::to_string(file.records_read() + 1) + " of file " +
+                             file.path() + " is missing: the file ends before it\n";
+    console << line << std::flush;
+    throw FatalStop{line};
   }
   FitResultRecord record;
   record.loadings.assign(p, m, 0.0);

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <ostream>
+#include <string>
 
 #include "util/fatal_stop.h"
 
@@ -45,9 +46,10 @@ FittedModelRecord read_fitted_model_record(RecordFile& file, const ModelRecordSi
   const int rm = sizes.rm();
   RecordReader in;
   if (!file.read_record(in)) {
-    console << " ERROR: fitted-model record " << file.records_read() + 1 << " of file " << file.path()
-            << " is missing: the file ends before it" << std::endl;
-    throw FatalStop{};
+    const std::string line = " ERROR: fitted-model record " + std::to_string(file.records_read() + 1) + " of file " +
+                             file.path() + " is missing: the file ends before it\n";
+    console << line << std::flush;
+    throw FatalStop{line};
   }
   FittedModelRecord record;
   record.load.assign(p, m, 0.0);

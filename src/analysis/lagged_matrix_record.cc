@@ -10,8 +10,10 @@ namespace {
 constexpr std::size_t kDoubleBytes = sizeof(double);
 
 [[noreturn]] void stop_reading(std::ostream& console, const RecordFile& file, long record, const std::string& what) {
-  console << " ERROR: lagged-matrix record " << record << " of file " << file.path() << " " << what << std::endl;
-  throw FatalStop{};
+  const std::string line =
+      " ERROR: lagged-matrix record " + std::to_string(record) + " of file " + file.path() + " " + what + '\n';
+  console << line << std::flush;
+  throw FatalStop{line};
 }
 
 // Lags held by a record of n doubles at width p; -1 when p does not divide it.

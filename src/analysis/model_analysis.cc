@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <ostream>
+#include <string>
 
 #include "analysis/lagged_data.h"
 #include "analysis/lagged_matrix_record.h"
@@ -70,6 +71,8 @@ void ModelAnalysis::run_data_phase(bool is_original_data, const AnalysisUnits& u
   clear_status_fields();
   allocate_data_arrays();
   for (int s = 1; s <= spec.nsubject; ++s) read_individual(s, is_original_data, units);
+  if (is_original_data && observed_data_sets == run.boot.ISAMPLE)
+    note_unread_data(run.input_unit(), run.output_unit(), run.console());
   if (model == 1 && spec.PFACTOR == 1) lagged_sum_of_squares_value = lagged_sum_of_squares_of(Tsigma, L);
   Sigma = pool_individuals(Tsigma, L);
   first_call_done = true;
@@ -182,11 +185,11 @@ void ModelAnalysis::delete_flagged_variables() {
       if (spec.Deleted_variables(i) != 0) SmallSD(i) = 1;
   settled_deletion = delete_manifest_variables(spec, fit.loadfix_fake, SmallSD, Sigma, Tsigma, run.report_unit());
   if (spec.mv < spec.nf) {
-    write_formatted(run.report_unit(),
-                    "(' ERROR: after the deletion ',I4,' manifest variables remain, fewer than the ',I4,' factors.')",
-                    {spec.mv, spec.nf});
+    const std::string line = " ERROR: after the deletion " + format_I(spec.mv, 4) +
+                             " manifest variables remain, fewer than the " + format_I(spec.nf, 4) + " factors.\n";
+    run.report_unit() << line;
     run.console() << " ERROR: fewer manifest variables than factors remain after the deletion" << std::endl;
-    throw FatalStop{};
+    throw FatalStop{line};
   }
 }
 

@@ -74,8 +74,9 @@ const char* rotation_criterion_name(int code) {
 }
 
 [[noreturn]] void stop_on_console(RunState& run, const char* message) {
-  write_free(run.console(), {std::string(message)});
-  throw FatalStop{};
+  const std::string line = free_format_line({std::string(message)});
+  run.console() << line;
+  throw FatalStop{line};
 }
 
 void cut_title_after_semicolon(std::string& title) {

@@ -174,8 +174,9 @@ void apply_run_defaults(BootstrapOptions& b, SmoothingControl& sm) {
 
 [[noreturn]] void stop_with(RunState& run, const std::string& message) {
   write_free(run.console(), {std::string("Error Stop, Look at your output file")});
-  write_free(run.report_unit(), {message});
-  throw FatalStop{};
+  const std::string line = free_format_line({message});
+  run.report_unit() << line;
+  throw FatalStop{line};
 }
 
 // A value that is not a number of the field's kind is refused rather than

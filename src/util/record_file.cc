@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <string>
 
 #include "util/fatal_stop.h"
 
@@ -73,9 +74,10 @@ void RecordReader::finish() const {
 }
 
 void RecordReader::size_mismatch() const {
-  std::cout << " ERROR: record " << record_number << " of file " << file << " holds " << payload.size()
-            << " bytes, which is not the size this record must have" << std::endl;
-  throw FatalStop{};
+  const std::string line = " ERROR: record " + std::to_string(record_number) + " of file " + file + " holds " +
+                           std::to_string(payload.size()) + " bytes, which is not the size this record must have\n";
+  std::cout << line << std::flush;
+  throw FatalStop{line};
 }
 
 bool RecordFile::open(const std::string& path, std::ios::openmode mode) {
@@ -109,8 +111,9 @@ void RecordFile::write_record(const RecordWriter& record) {
   stream.write(reinterpret_cast<const char*>(&length), sizeof length);
   stream.flush();
   if (!stream) {
-    std::cout << " ERROR: file " << file_path << " cannot be written" << std::endl;
-    throw FatalStop{};
+    const std::string line = " ERROR: file " + file_path + " cannot be written\n";
+    std::cout << line << std::flush;
+    throw FatalStop{line};
   }
 }
 
@@ -139,8 +142,9 @@ bool RecordFile::read_record(RecordReader& record) {
 }
 
 void RecordFile::damaged(const char* what) const {
-  std::cout << " ERROR: record " << record_count << " of file " << file_path << " " << what << std::endl;
-  throw FatalStop{};
+  const std::string line = " ERROR: record " + std::to_string(record_count) + " of file " + file_path + " " + what + '\n';
+  std::cout << line << std::flush;
+  throw FatalStop{line};
 }
 
 void RecordFile::rewind() {
