@@ -4,8 +4,8 @@
 #include <array>
 #include <iosfwd>
 
-#include "model/model_fit_state.h"
 #include "model/start_values.h"
+#include "run/model_fit_state.h"
 #include "run/model_specification.h"
 #include "util/matrix.h"
 
