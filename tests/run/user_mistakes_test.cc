@@ -4,15 +4,15 @@
 // hold it (console, output file, report) and the exit status. Whatever the
 // console says, the output file it names holds the reason of a stop.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "driver_test_support.h"
+#include "support/program_run.h"
+#include "support/test_paths.h"
+#include "support/text_files.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ struct SpecificationLines {
 };
 
 SpecificationLines example_lines(const std::string& name) {
-  std::istringstream in(read_text(std::string(CORVANTIDE_EXAMPLES) + "/" + name + ".inp"));
+  std::istringstream in(read_required_text(example_path(name + ".inp")));
   SpecificationLines spec;
   for (std::string l; std::getline(in, l);) spec.lines.push_back(l);
   return spec;
@@ -274,6 +274,7 @@ const Mistake kMistakes[] = {
      kConsole | kOutput | kReport, 1},
 };
 
+// The run with the output file <name>.out beside the input file.
 struct RunResult {
   int status = -1;
   std::string console;
@@ -281,14 +282,9 @@ struct RunResult {
   std::string report;
 };
 
-RunResult run_on(const ScratchDirectory& dir, const std::string& name, const std::string& text) {
-  write_text(dir.path(name + ".inp"), text);
-  write_text(dir.path("answers.txt"), name + ".inp\n" + name + ".out\n");
-  const std::string command = "cd '" + dir.dir().string() + "' && '" + std::string(CORVANTIDE_BINARY) +
-                              "' < answers.txt > console.txt 2>&1";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_text(dir.path("console.txt")),
-          read_text(dir.path(name + ".out")), read_text(dir.path(name + ".gof"))};
+RunResult run_on(const std::string& name, const std::string& text) {
+  const ProgramRun run(name, text);
+  return {run.status, run.console, read_text(run.path("out")), run.report};
 }
 
 bool holds(const std::string& text, const std::string& message) { return text.find(message) != std::string::npos; }
@@ -298,8 +294,7 @@ TEST(UserMistakes, EachGivesItsMessageWhereTheUserLooksAndItsExitStatus) {
     SCOPED_TRACE(m.what);
     SpecificationLines spec = example_lines(m.example);
     const std::string message = m.make(spec);
-    ScratchDirectory dir;
-    const RunResult r = run_on(dir, m.example, spec.text());
+    const RunResult r = run_on(m.example, spec.text());
     EXPECT_EQ(r.status, m.status) << r.console;
     EXPECT_EQ(holds(r.console, message), (m.where & kConsole) != 0) << message << "\n--- console:\n" << r.console;
     EXPECT_EQ(holds(r.output, message), (m.where & kOutput) != 0) << message << "\n--- output:\n" << r.output;
@@ -319,8 +314,7 @@ TEST(UserMistakes, ValidExamplesGiveNoNoteOfTheReader) {
   for (const char* example : {"exploratory_raw", "confirmatory_patterns", "ordinal_polychor", "lagged_cor",
                               "nested_models"}) {
     SCOPED_TRACE(example);
-    ScratchDirectory dir;
-    const RunResult r = run_on(dir, example, example_lines(example).text());
+    const RunResult r = run_on(example, example_lines(example).text());
     EXPECT_EQ(r.status, 0) << r.console;
     EXPECT_FALSE(holds(r.output, "Note: the OPTIONS"));
     EXPECT_FALSE(holds(r.output, "follow the last data block"));

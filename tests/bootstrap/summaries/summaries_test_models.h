@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../../scratch_directory.h"
+#include "support/scratch_directory.h"
 #include "analysis/fit_result_record.h"
 #include "run/run_state.h"
 #include "util/fortran_format.h"

@@ -3,11 +3,13 @@
 // committed fixtures (tests/fixtures/bootstrap/summaries).
 #include <gtest/gtest.h>
 
+#include "support/test_paths.h"
+
 #include <filesystem>
 #include <string>
 
 #include "summaries_test_models.h"
 
 inline std::filesystem::path summaries_fixture(const std::string& name) {
-  return std::filesystem::path(CORVANTIDE_TEST_DATA).parent_path() / "fixtures/bootstrap/summaries" / name;
+  return std::filesystem::path(fixture_path("bootstrap/summaries")) / name;
 }
