@@ -37,6 +37,7 @@ void ModelAnalysis::run_model_analysis(bool is_original_data, const AnalysisUnit
     return;
   }
   iterate_gauss_newton();
+  repeat_unconverged_iteration();
   spec.nlag = spec.NLCF;  // the reports of the estimates cover the reported lags
   report_final_estimates();
   if (spec.fatype == kConfirmatory || spec.nf == 1) report_unrotated_solution();

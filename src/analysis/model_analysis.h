@@ -82,6 +82,7 @@ class ModelAnalysis {
   void write_fitted_model_record();             // OUTBINA = 1
   void rotate_and_report_yule_walker(bool is_original_data);  // Yule-Walker solution and its fit-result record
   void iterate_gauss_newton();                  // constrained Gauss-Newton iteration
+  void repeat_unconverged_iteration();          // unconverged from doubtful MA weights: once more, halved
   void report_final_estimates();                // rescaling, estimates, problem parameters
   void report_unrotated_solution();             // per individual; one-factor fit-result record
   void rotate_exploratory_solution(bool is_original_data);  // rotation and its fit-result record
@@ -138,6 +139,22 @@ class ModelAnalysis {
   void end_converged();
   void end_unconverged(int t);
   void print_iteration_dump();
+  // What an ended iteration hands to the final estimates, kept while the
+  // iteration is repeated from a second start.
+  struct IterationOutcome {
+    Vector para_new;
+    LaggedArray rep_sigma;
+    IntVector INB;
+    Vector D;
+    StpconCounters counters;
+    std::array<double, 4> inf_iteration{};
+    double fit_value = 0.0;
+    int iteration_count = 0;
+    std::array<int, kStatusFlagCount> NFLAG{};
+  };
+  IterationOutcome iteration_outcome() const;
+  void restore_iteration_outcome(const IterationOutcome& outcome);
+  bool has_free_process_weights() const;
   void rescale_variables();
   void set_boundary_flags(const Vector& eps, const Vector& dpsi, const Vector& dtheta);
   void report_variance_tables();
@@ -188,6 +205,7 @@ class ModelAnalysis {
   // The fit: the process model on this model's records (the engine above).
   ProcessModel process{spec, fit};
   StartValueArrays start;
+  Vector numbered_para;          // para as numbered, before the start is packed (rho and xi start there)
   double fit_value = 0.0;        // SSR of the current point (last accepted or forced step)
   Matrix constraints;            // (npar + 1, nc): one individual's constraint derivatives and values
   Matrix Tconstraints;           // the same summed over the individuals
