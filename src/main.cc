@@ -1,3 +1,7 @@
+#include "program_services.h"
 #include "run/main_program.h"
 
-int main() { return main_program(); }
+int main() {
+  ProgramServices services;
+  return main_program(services);
+}

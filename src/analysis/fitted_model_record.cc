@@ -1,83 +1,34 @@
 #include "analysis/fitted_model_record.h"
 
-#include <cassert>
-#include <ostream>
-
-#include "util/fatal_stop.h"
-
 namespace {
 
-void put_leading_lags(RecordWriter& out, const LaggedArray& phi, int L) {
-  assert(phi.max_lag() >= L);
-  for (int j = 1; j <= phi.cols(); ++j)
-    for (int i = 1; i <= phi.rows(); ++i)
-      for (int k = 0; k <= L; ++k) out.put_double(phi(k, i, j));
-}
+// The record's fields in their order (record_file.h).
+constexpr auto fitted_model_fields = [](auto& f, auto& r, const ModelRecordSizes& s) {
+  const int p = s.p;
+  const int m = s.m;
+  const int rm = s.rm();
+  f.field(r.load, p, m);
+  f.field(r.psi, m, m);
+  f.field(r.A, s.a, m, m);
+  f.field(r.B, s.q, m, m);
+  f.field(r.phi, s.L, m, m);
+  f.field(r.dpsi, m);
+  f.field(r.kpsi, m * (m - 1) / 2);
+  f.field(r.dtheta, rm);
+  f.field(r.ktheta, rm * (rm - 1) / 2);
+  f.field(r.eps, p);
+  f.field(r.loadfix_fake, p, m);
+  if (!s.spear) return;
+  f.field(r.rho, p);
+  f.field(r.xi, p);
+};
 
 }  // namespace
 
 void write_fitted_model_record(RecordFile& file, const FittedModelRecord& record, const ModelRecordSizes& sizes) {
-  if (sizes.a + sizes.q == 0) return;
-  RecordWriter out;
-  out.put_array(record.load);
-  out.put_array(record.psi);
-  if (sizes.a > 0) out.put_array(record.A);
-  if (sizes.q > 0) out.put_array(record.B);
-  put_leading_lags(out, record.phi, sizes.L);
-  out.put_array(record.dpsi);
-  out.put_array(record.kpsi);
-  out.put_array(record.dtheta);
-  out.put_array(record.ktheta);
-  out.put_array(record.eps);
-  out.put_array(record.loadfix_fake);
-  if (sizes.spear) {
-    assert(record.rho.size() == sizes.p && record.xi.size() == sizes.p);
-    out.put_array(record.rho);
-    out.put_array(record.xi);
-  }
-  file.write_record(out);
+  write_model_record(file, fitted_model_fields, record, sizes);
 }
 
 FittedModelRecord read_fitted_model_record(RecordFile& file, const ModelRecordSizes& sizes, std::ostream& console) {
-  assert(sizes.a + sizes.q > 0);
-  const int p = sizes.p;
-  const int m = sizes.m;
-  const int rm = sizes.rm();
-  RecordReader in;
-  if (!file.read_record(in)) {
-    console << " ERROR: fitted-model record " << file.records_read() + 1 << " of file " << file.path()
-            << " is missing: the file ends before it" << std::endl;
-    throw FatalStop{};
-  }
-  FittedModelRecord record;
-  record.load.assign(p, m, 0.0);
-  record.psi.assign(m, m, 0.0);
-  record.A.assign(sizes.a, m, m, 0.0);
-  record.B.assign(sizes.q, m, m, 0.0);
-  record.phi.assign(sizes.L, m, m, 0.0);
-  record.dpsi.assign(m, 0.0);
-  record.kpsi.assign(m * (m - 1) / 2, 0.0);
-  record.dtheta.assign(rm, 0.0);
-  record.ktheta.assign(rm * (rm - 1) / 2, 0.0);
-  record.eps.assign(p, 0.0);
-  record.loadfix_fake.assign(p, m, 0);
-  if (sizes.spear) {
-    record.rho.assign(p, 0.0);
-    record.xi.assign(p, 0.0);
-  }
-  in.get_array(record.load);
-  in.get_array(record.psi);
-  if (sizes.a > 0) in.get_array(record.A);
-  if (sizes.q > 0) in.get_array(record.B);
-  in.get_array(record.phi);
-  in.get_array(record.dpsi);
-  in.get_array(record.kpsi);
-  in.get_array(record.dtheta);
-  in.get_array(record.ktheta);
-  in.get_array(record.eps);
-  in.get_array(record.loadfix_fake);
-  in.get_array(record.rho);
-  in.get_array(record.xi);
-  in.finish();
-  return record;
+  return read_model_record<FittedModelRecord>(file, "fitted-model", fitted_model_fields, sizes, console);
 }

@@ -8,7 +8,9 @@
 // (p, m) as 32-bit integers; rm = max(a, q) m. A model with SPEAR = YES
 // adds rho (p) and xi (p) of its specific factors, as doubles, so that the
 // sample generator simulates from them. The record carries no sizes.
+#include <cassert>
 #include <iosfwd>
+#include <string_view>
 
 #include "util/matrix.h"
 #include "util/record_file.h"
@@ -24,6 +26,25 @@ struct ModelRecordSizes {
   bool spear = false;
   int rm() const { return (a > q ? a : q) * m; }
 };
+
+// The frame of both model records, this one and the fit-result record, over
+// a record's field list (util/record_file.h): a model without AR and MA
+// weights (a = q = 0) has no record, so nothing is written, and its reader
+// is not called. The reader stops the run, naming the record's number and
+// the file, when the record is missing or of another size.
+template <typename Fields, typename Record>
+void write_model_record(RecordFile& file, const Fields& fields, const Record& record, const ModelRecordSizes& sizes) {
+  if (sizes.a + sizes.q == 0) return;
+  write_record_fields(file, fields, record, sizes);
+}
+template <typename Record, typename Fields>
+Record read_model_record(RecordFile& file, std::string_view kind, const Fields& fields, const ModelRecordSizes& sizes,
+                         std::ostream& console) {
+  assert(sizes.a + sizes.q > 0);
+  Record record;
+  read_required_record_fields(file, kind, console, fields, record, sizes);
+  return record;
+}
 
 struct FittedModelRecord {
   Matrix load;            // (p, m), unrotated

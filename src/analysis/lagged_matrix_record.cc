@@ -1,18 +1,15 @@
 #include "analysis/lagged_matrix_record.h"
 
-#include <ostream>
 #include <string>
-
-#include "util/fatal_stop.h"
+#include <string_view>
 
 namespace {
 
 constexpr std::size_t kDoubleBytes = sizeof(double);
+constexpr std::string_view kKind = "lagged-matrix";
 
-[[noreturn]] void stop_reading(std::ostream& console, const RecordFile& file, long record, const std::string& what) {
-  console << " ERROR: lagged-matrix record " << record << " of file " << file.path() << " " << what << std::endl;
-  throw FatalStop{};
-}
+// The record's one field, lags 0..K of p x p (record_file.h).
+constexpr auto lagged_matrix_fields = [](auto& f, auto& sigma, int K, int p) { f.field(sigma, K, p, p); };
 
 // Lags held by a record of n doubles at width p; -1 when p does not divide it.
 int lags_held(std::size_t n, int p) {
@@ -24,17 +21,13 @@ int lags_held(std::size_t n, int p) {
 }  // namespace
 
 void write_lagged_matrix_record(RecordFile& file, const LaggedArray& sigma) {
-  RecordWriter record;
-  record.put_array(sigma);
-  file.write_record(record);
+  write_record_fields(file, lagged_matrix_fields, sigma, sigma.max_lag(), sigma.rows());
 }
 
 LaggedArray read_lagged_matrix_record(RecordFile& file, int K, std::initializer_list<int> widths,
                                       std::ostream& console) {
-  RecordReader record;
-  const long number = file.records_read() + 1;
-  if (!file.read_record(record)) stop_reading(console, file, number, "is missing: the file ends before it");
-  if (record.size() % kDoubleBytes != 0) stop_reading(console, file, number, "does not hold whole numbers");
+  RecordReader record = file.read_required_record(kKind, console);
+  if (record.size() % kDoubleBytes != 0) record.stop(console, kKind, "does not hold whole numbers");
   const std::size_t n = record.size() / kDoubleBytes;
   // A width that holds exactly the lags needed is the one the record was
   // written at (a full-width record can also divide into more lags of a
@@ -57,12 +50,12 @@ LaggedArray read_lagged_matrix_record(RecordFile& file, int K, std::initializer_
     }
     if (held >= K) break;
   }
-  if (held < 0) stop_reading(console, file, number, "does not hold matrices of " + std::to_string(p) + " variables");
+  if (held < 0) record.stop(console, kKind, "does not hold matrices of " + std::to_string(p) + " variables");
   if (held < K)
-    stop_reading(console, file, number,
-                 "holds lags 0 to " + std::to_string(held) + ", but lags 0 to " + std::to_string(K) + " are needed");
-  LaggedArray stored(held, p, p);
-  record.get_array(stored);
+    record.stop(console, kKind,
+                "holds lags 0 to " + std::to_string(held) + ", but lags 0 to " + std::to_string(K) + " are needed");
+  LaggedArray stored;
+  lagged_matrix_fields(record, stored, held, p);
   record.finish();
   LaggedArray sigma(K, p, p);
   for (int j = 1; j <= p; ++j)

@@ -41,6 +41,9 @@ class ModelAnalysis {
   int largest_fit_lag() const { return L; }
   int results_unit() const { return results_unit_of_call; }
   double lagged_sum_of_squares() const { return lagged_sum_of_squares_value; }
+  // The variables (numbers in the specification, ascending) that the first
+  // call deleted; every later call drops them too.
+  const std::vector<int>& deleted_variables() const { return settled_deletion; }
 
   // What the fit leaves for the reports and the tests.
   double fitted_value() const { return fit_value; }

@@ -1,23 +1,19 @@
 #include "analysis/threshold_record.h"
 
-#include <cassert>
-
 namespace {
+
 constexpr int kThresholdSlots = 11;  // slots 0..10
-}
+
+// The record's one field, p x 11 (record_file.h).
+constexpr auto threshold_fields = [](auto& f, auto& Thresholds, int p) { f.field(Thresholds, p, kThresholdSlots); };
+
+}  // namespace
 
 void write_threshold_record(RecordFile& file, const Matrix& Thresholds) {
-  assert(Thresholds.cols() == kThresholdSlots);
-  RecordWriter record;
-  record.put_array(Thresholds);
-  file.write_record(record);
+  write_record_fields(file, threshold_fields, Thresholds, Thresholds.rows());
 }
 
 bool read_threshold_record(RecordFile& file, int p, Matrix& Thresholds) {
   Thresholds.assign(p, kThresholdSlots, 0.0);
-  RecordReader record;
-  if (!file.read_record(record)) return false;
-  record.get_array(Thresholds);
-  record.finish();
-  return true;
+  return read_record_fields(file, threshold_fields, Thresholds, p);
 }

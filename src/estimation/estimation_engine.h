@@ -9,7 +9,7 @@
 #include "estimation/raw_series.h"
 #include "estimation/stpcon.h"
 #include "model/ldl_covariance.h"
-#include "model/model_fit_state.h"
+#include "run/model_fit_state.h"
 #include "run/model_specification.h"
 #include "util/matrix.h"
 

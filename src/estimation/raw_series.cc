@@ -16,6 +16,9 @@
 
 namespace {
 
+// The record's one field, NT x p (record_file.h).
+constexpr auto raw_series_fields = [](auto& f, auto& x, int NT, int p) { f.field(x, NT, p); };
+
 // A block that cannot be read ends the run: the values would otherwise be
 // silently incomplete.
 [[noreturn]] void raw_read_error(std::ostream& report, std::ostream& console, const RawBlockLabel& label,
@@ -49,18 +52,11 @@ void read_block(std::istream& input_unit, std::ostream& report, std::ostream& co
 }  // namespace
 
 void write_raw_series_record(RecordFile& srd, const Matrix& x) {
-  RecordWriter record;
-  record.put_array(x);
-  srd.write_record(record);
+  write_record_fields(srd, raw_series_fields, x, x.rows(), x.cols());
 }
 
 bool read_raw_series_record(RecordFile& srd, int NT, int p, Matrix& x) {
-  RecordReader record;
-  if (!srd.read_record(record)) return false;
-  x.assign(NT, p, 0.0);
-  record.get_array(x);
-  record.finish();
-  return true;
+  return read_record_fields(srd, raw_series_fields, x, NT, p);
 }
 
 void EstimationEngine::lagged_covariances_from_raw(std::istream& input_unit, RecordFile& srd, std::ostream& report,

@@ -5,8 +5,8 @@
 #include <iosfwd>
 
 #include "model/ldl_covariance.h"
-#include "model/model_fit_state.h"
 #include "model/start_values.h"
+#include "run/model_fit_state.h"
 #include "run/model_specification.h"
 #include "util/matrix.h"
 

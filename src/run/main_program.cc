@@ -114,12 +114,11 @@ int run_program(RunState& run, RunServices& services) {
   return status;
 }
 
-int main_program() {
+int main_program(RunServices& services) {
   // Overflow and invalid operations give infinities and NaNs, never a trap;
   // rounding to nearest.
   std::fesetenv(FE_DFL_ENV);
   RunState run;
-  ProgramServices services;
   const int status = run_program(run, services);
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
     std::string ignored;

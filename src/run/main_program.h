@@ -6,10 +6,10 @@
 #include "run/run_state.h"
 
 // The process entry: runs the program on the console with the program's
-// services, then, on an interactive console (standard input and output both
-// terminals), waits for Enter (end of input counts as Enter). Returns the
-// exit status: 0 after a normal end, 1 after a fatal stop.
-int main_program();
+// services (wired by main), then, on an interactive console (standard input
+// and output both terminals), waits for Enter (end of input counts as
+// Enter). Returns the exit status: 0 after a normal end, 1 after a fatal stop.
+int main_program(RunServices& services);
 
 // The run on run's console and clock: asks for the input and the output file
 // names, refuses equal names (also the same file under another spelling) and

@@ -3,8 +3,6 @@
 // phases. The driver alone opens, rewinds and closes the files; a service is
 // handed unit numbers (side_files.h) and reaches the files through
 // record_unit and text_unit.
-#include <array>
-#include <memory>
 #include <optional>
 
 #include "run/run_state.h"
@@ -45,29 +43,4 @@ class RunServices {
   virtual void compute_bootstrap_tests(RunState& run) = 0;
   // Releases the summaries' index and estimate tables.
   virtual void free_summary_arrays(RunState& run) = 0;
-};
-
-class ModelAnalysis;
-
-// The services of the program as built so far: the specification reader,
-// the details print and the analysis of each model (one instance per model,
-// built at its first call); the sample generation and the summaries and
-// tests do nothing yet.
-class ProgramServices : public RunServices {
- public:
-  ProgramServices();
-  ~ProgramServices() override;
-  void read_input_specification(RunState& run, int model) override;
-  void print_analysis_details(RunState& run, int model) override;
-  // The fits of the bootstrap samples (from unit 107) wait for the sample
-  // generator: until it writes samples there is nothing to read.
-  void run_model_analysis(RunState& run, int model, bool is_original_data, const AnalysisUnits& units) override;
-  void generate_bootstrap_samples(RunState&) override {}
-  void number_model_parameters(RunState&) override {}
-  void summarize_dataset(RunState&) override {}
-  void compute_bootstrap_tests(RunState&) override {}
-  void free_summary_arrays(RunState&) override {}
-
- private:
-  std::array<std::unique_ptr<ModelAnalysis>, 2> analyses;
 };

@@ -6,8 +6,8 @@
 #include <functional>
 #include <iostream>
 
-#include "model/model_fit_state.h"
 #include "run/clock.h"
+#include "run/model_fit_state.h"
 #include "run/model_specification.h"
 #include "run/run_context.h"
 #include "run/run_options.h"

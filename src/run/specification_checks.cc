@@ -182,9 +182,11 @@ void check_bootstrap_options(RunState& run) {
     require(run, b.MBBOPT >= 1 && b.MBBOPT <= 2, "MBBOPT", b.MBBOPT, "it must be 1 or 2");
     require(run, b.BLOCKLEN >= 1 && b.BLOCKLEN <= s.nt, "BLOCKLEN", b.BLOCKLEN,
             "it must be within 1..NT = " + std::to_string(s.nt));
+    // The blocks' partners reach as far as the last lag the fits read.
     if (b.MBBOPT == 2)
-      require(run, b.BLOCKLEN + s.nlag <= s.nt, "BLOCKLEN", b.BLOCKLEN,
-              "with MBBOPT = 2, BLOCKLEN + NLAG must not exceed NT = " + std::to_string(s.nt));
+      require(run, b.BLOCKLEN + lags_read(s) <= s.nt, "BLOCKLEN", b.BLOCKLEN,
+              "with MBBOPT = 2, BLOCKLEN + " + std::to_string(lags_read(s)) +
+                  " (the largest lag of NLAG, NAR + NMA and NLCF) must not exceed NT = " + std::to_string(s.nt));
   }
   require(run, b.CILEVEL == 90 || b.CILEVEL == 95, "CILEVEL", b.CILEVEL, "it must be 90 or 95");
   require(run, sm.CIORDER >= 1 && sm.CIORDER <= 7, "CIORDER", sm.CIORDER, "it must be within 1..7");

@@ -43,6 +43,25 @@ void RecordWriter::put_doubles(const double* values, int n) {
   append_bytes(payload, values, sizeof(double) * static_cast<std::size_t>(n));
 }
 
+void RecordWriter::field(const LaggedArray& a, int L, int rows, int cols) {
+  if ((L + 1) * rows * cols == 0) return;
+  assert(a.max_lag() >= L && a.rows() == rows && a.cols() == cols);
+  if (a.max_lag() == L) {
+    put_array(a);
+    return;
+  }
+  for (int j = 1; j <= cols; ++j)
+    for (int i = 1; i <= rows; ++i)
+      for (int k = 0; k <= L; ++k) put_double(a(k, i, j));
+}
+
+void stop_at_record(std::ostream& console, std::string_view kind, long number, const std::string& file,
+                    std::string_view what) {
+  console << " ERROR: " << kind << (kind.empty() ? "" : " ") << "record " << number << " of file " << file << " "
+          << what << std::endl;
+  throw FatalStop{};
+}
+
 void RecordReader::take(void* out, std::size_t n) {
   if (n > remaining()) size_mismatch();
   if (n == 0) return;  // an empty array may have no storage to copy into
@@ -72,10 +91,13 @@ void RecordReader::finish() const {
   if (remaining() != 0) size_mismatch();
 }
 
+void RecordReader::stop(std::ostream& console, std::string_view kind, std::string_view what) const {
+  stop_at_record(console, kind, record_number, file, what);
+}
+
 void RecordReader::size_mismatch() const {
-  std::cout << " ERROR: record " << record_number << " of file " << file << " holds " << payload.size()
-            << " bytes, which is not the size this record must have" << std::endl;
-  throw FatalStop{};
+  stop(std::cout, "",
+       "holds " + std::to_string(payload.size()) + " bytes, which is not the size this record must have");
 }
 
 bool RecordFile::open(const std::string& path, std::ios::openmode mode) {
@@ -138,10 +160,14 @@ bool RecordFile::read_record(RecordReader& record) {
   return true;
 }
 
-void RecordFile::damaged(const char* what) const {
-  std::cout << " ERROR: record " << record_count << " of file " << file_path << " " << what << std::endl;
-  throw FatalStop{};
+RecordReader RecordFile::read_required_record(std::string_view kind, std::ostream& console) {
+  RecordReader record;
+  if (!read_record(record))
+    stop_at_record(console, kind, record_count + 1, file_path, "is missing: the file ends before it");
+  return record;
 }
+
+void RecordFile::damaged(const char* what) const { stop_at_record(std::cout, "", record_count, file_path, what); }
 
 void RecordFile::rewind() {
   assert(stream.is_open());

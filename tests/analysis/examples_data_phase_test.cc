@@ -50,31 +50,38 @@ struct ExampleRun {
 TEST(ExamplesDataPhase, EveryExampleReportsItsLaggedMatricesAndTheirCheck) {
   struct Case {
     const char* name;
-    int subjects;        // matrix printouts: one per individual and model
+    int subjects;        // matrix printouts of the observed data: one per individual and model
     const char* matrix;  // the heading of the printout
     bool means;          // raw data: the means and SDs
     const char* order;   // the block-Toeplitz order
+    int bootstrap_fits;  // each prints its sample's matrices as well (BNUMBER 50 per pass)
   };
   const Case cases[] = {
-      {"exploratory_raw", 1, "Manifest variable autocorrelation matrices", true, "  18 by   18"},
-      {"confirmatory_patterns", 1, "Manifest variable autocorrelation matrices", true, "  18 by   18"},
-      {"ordinal_polychor", 1, "Polychoric autocorrelation matrices for manifest variables", false, "   8 by    8"},
-      {"lagged_cor", 1, "Manifest variable autocorrelation matrices", false, "  12 by   12"},
+      {"exploratory_raw", 1, "Manifest variable autocorrelation matrices", true, "  18 by   18", 50},
+      {"confirmatory_patterns", 1, "Manifest variable autocorrelation matrices", true, "  18 by   18", 50},
+      {"ordinal_polychor", 1, "Polychoric autocorrelation matrices for manifest variables", false, "   8 by    8", 50},
+      {"lagged_cor", 1, "Manifest variable autocorrelation matrices", false, "  12 by   12", 50},
       // The second model re-reads the first model's stored matrices.
-      {"nested_models", 2, "Manifest variable autocorrelation matrices", true, "  12 by   12"},
+      {"nested_models", 2, "Manifest variable autocorrelation matrices", true, "  12 by   12", 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ExampleRun run(c.name);
     EXPECT_EQ(run.status, 0) << read_text(run.dir / "console.txt");
     // The boxed heading alone: the implied matrices' heading extends the same words.
-    EXPECT_EQ(count_of(run.report, std::string("| ") + c.matrix + " |"), c.subjects);
-    EXPECT_EQ(count_of(run.report, " Subject No. 1"), c.subjects);
+    // The samples are lagged correlations, whatever the observed data.
+    const bool polychoric = std::string(c.matrix).starts_with("Polychoric");
+    EXPECT_EQ(count_of(run.report, std::string("| ") + c.matrix + " |"),
+              c.subjects + (polychoric ? 0 : c.bootstrap_fits));
+    if (polychoric) {
+      EXPECT_EQ(count_of(run.report, "| Manifest variable autocorrelation matrices |"), c.bootstrap_fits);
+    }
+    EXPECT_EQ(count_of(run.report, " Subject No. 1"), c.subjects + c.bootstrap_fits);
     EXPECT_EQ(count_of(run.report, "Means and Standard Deviations of Manifest Variables"), c.means ? 1 : 0);
     EXPECT_EQ(count_of(run.report, "The smallest SD is "), c.means ? 1 : 0);
     EXPECT_EQ(count_of(run.report, std::string("Smallest eigenvalue of ") + c.order + " block Toeplitz matrix = "),
-              c.subjects);
-    EXPECT_EQ(count_of(run.report, "Number of negative eigenvalues =    0"), c.subjects);
+              c.subjects + c.bootstrap_fits);
+    EXPECT_EQ(count_of(run.report, "Number of negative eigenvalues =    0"), c.subjects + c.bootstrap_fits);
   }
 }
 

@@ -104,7 +104,8 @@ TEST(ExamplesEstimation, DeletedVariablesAreLeftOutOfTheWholeFit) {
     const ProgramRun run("deleted_variable", text);
     EXPECT_EQ(run.status, 0) << run.console;
     EXPECT_EQ(count_of(run.report, " The number of manifest variables becomes "), 1);
-    EXPECT_EQ(count_of(run.report, "* Estimates after oblique GEOMIN rotation *"), 1);
+    // The fit of the data set and of each of its 50 bootstrap samples.
+    EXPECT_EQ(count_of(run.report, "* Estimates after oblique GEOMIN rotation *"), 1 + 50);
     EXPECT_EQ(run.sample_records, 1);
   }
 }

@@ -212,8 +212,9 @@ TEST(SecondModel, ResultsFileHoldsBothModelsAndTheSecondEqualsASeparateCorrelati
     EXPECT_NE(nested.console.find(" Estimate the Model\n"), std::string::npos);
     // One fit-result record per model, the first model's first.
     const std::vector<FitResultRecord> records = fit_results(nested.path("spb"), {kExampleSizes, c.second_sizes});
+    // The second model's fit of the data and of the 50 bootstrap samples.
     EXPECT_EQ(count_of(nested.report, "Shock-factor representation of process factor analysis model"),
-              c.shock_sections);
+              c.shock_sections * (1 + 50));
     if (c.cross_lags_fixed) expect_records_of_the_two_models(records[0], records[1]);
     // The second model writes no fitted-model record of its own.
     RecordFile sps;
@@ -238,19 +239,23 @@ TEST(SecondModel, ResultsFileHoldsBothModelsAndTheSecondEqualsASeparateCorrelati
     ASSERT_EQ(separate.status, 0) << separate.console;
     const std::vector<FitResultRecord> own = fit_results(separate.path("spb"), {c.second_sizes});
     EXPECT_EQ(count_of(separate.report, "Shock-factor representation of process factor analysis model"),
-              c.shock_sections);
-    // Its largest difference from the fit's implied correlations, as the separate run reports it.
-    EXPECT_EQ(shock_difference_lines(nested.report).size(), static_cast<std::size_t>(c.shock_sections));
-    EXPECT_EQ(shock_difference_lines(nested.report), shock_difference_lines(separate.report));
+              c.shock_sections * (1 + 5));
+    // Its largest difference from the fit's implied correlations, as the
+    // separate run reports it; the observed data's fits come first.
+    const std::vector<std::string> nested_lines = shock_difference_lines(nested.report);
+    const std::vector<std::string> separate_lines = shock_difference_lines(separate.report);
+    ASSERT_EQ(nested_lines.size(), static_cast<std::size_t>(c.shock_sections * (1 + 50)));
+    ASSERT_EQ(separate_lines.size(), static_cast<std::size_t>(c.shock_sections * (1 + 5)));
+    EXPECT_TRUE(std::equal(nested_lines.begin(), nested_lines.begin() + c.shock_sections, separate_lines.begin()));
     expect_same_fit(records[1], own[0], 1e-8);
 
     // A run on correlation data echoes its lag-0 matrix six values to a
     // line; the second model reads stored matrices and echoes nothing.
     const std::string first_line = lag0_dump_first_line(stored);
-    const std::vector<std::string> separate_lines = lines_of(separate.report);
-    EXPECT_EQ(std::count(separate_lines.begin(), separate_lines.end(), first_line), 1);
-    const std::vector<std::string> nested_lines = lines_of(nested.report);
-    EXPECT_EQ(std::count(nested_lines.begin(), nested_lines.end(), first_line), 0);
+    const std::vector<std::string> separate_report = lines_of(separate.report);
+    EXPECT_EQ(std::count(separate_report.begin(), separate_report.end(), first_line), 1);
+    const std::vector<std::string> nested_report = lines_of(nested.report);
+    EXPECT_EQ(std::count(nested_report.begin(), nested_report.end(), first_line), 0);
   }
 }
 

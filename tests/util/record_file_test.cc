@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,15 @@ class RecordFileTest : public ::testing::Test {
       for (int i = 1; i <= 2; ++i)
         for (int j = 1; j <= 2; ++j) a(k, i, j) = 100.0 * k + 10.0 * i + j + 0.125;
     return a;
+  }
+  // Writes the two sample records to file and opens it for reading.
+  void open_sample_file(const std::string& file, RecordFile& in) {
+    {
+      RecordFile out;
+      ASSERT_TRUE(out.open_create_for_writing(file));
+      write_sample(out);
+    }
+    ASSERT_TRUE(in.open_existing_for_reading(file));
   }
   void read_sample(RecordFile& file) {
     RecordReader record;
@@ -276,6 +287,74 @@ TEST_F(RecordFileTest, ReaderTakingMoreOrLessThanTheRecordStops) {
   record.get_int();
   console = console_of_stop([&] { record.finish(); });
   EXPECT_NE(console.find("record 1 of file " + file), std::string::npos) << console;
+}
+
+// One field list of every kind of field, walked both ways.
+struct SampleFields {
+  std::array<int, 2> flags{};
+  double F = 0.0;
+  IntVector codes;
+  Matrix3 none;      // (0, 2, 2): no element
+  LaggedArray lags;  // written from an array holding more lags
+};
+constexpr auto sample_fields = [](auto& f, auto& r, int L) {
+  f.field(r.flags);
+  f.field(r.F);
+  f.field(r.codes, 3);
+  f.field(r.none, 0, 2, 2);
+  f.field(r.lags, L, 2, 2);
+};
+
+TEST_F(RecordFileTest, AFieldListWritesAndReadsTheSameFieldsAndOnlyTheLagsNamed) {
+  const std::string file = path("fields.bin");
+  SampleFields written{{4, -5}, 0.25, IntVector(3, 0), Matrix3(), LaggedArray(2, 2, 2)};
+  for (int i = 1; i <= 3; ++i) written.codes(i) = 10 * i;
+  for (int k = 0; k <= 2; ++k)
+    for (int j = 1; j <= 2; ++j)
+      for (int i = 1; i <= 2; ++i) written.lags(k, i, j) = 100.0 * k + 10.0 * i + j;
+  {
+    RecordFile out;
+    ASSERT_TRUE(out.open_create_for_writing(file));
+    write_record_fields(out, sample_fields, written, 1);
+  }
+  RecordFile in;
+  ASSERT_TRUE(in.open_existing_for_reading(file));
+  RecordReader raw;
+  ASSERT_TRUE(in.read_record(raw));
+  // 2 + 3 ints, one double, lags 0 and 1 of 2 x 2, lag fastest.
+  EXPECT_EQ(raw.size(), 5u * 4u + 8u + 8u * 8u);
+  for (int skip = 0; skip < 5; ++skip) raw.get_int();
+  raw.get_double();
+  EXPECT_EQ(raw.get_double(), 11.0);
+  EXPECT_EQ(raw.get_double(), 111.0);
+  EXPECT_EQ(raw.get_double(), 21.0);
+  in.rewind();
+  SampleFields read;
+  ASSERT_TRUE(read_record_fields(in, sample_fields, read, 1));
+  EXPECT_EQ(read.flags, written.flags);
+  EXPECT_EQ(read.F, written.F);
+  EXPECT_EQ(read.codes, written.codes);
+  EXPECT_EQ(read.none.dim1(), 0);
+  EXPECT_EQ(read.none.dim2(), 2);
+  ASSERT_EQ(read.lags.max_lag(), 1);
+  for (int k = 0; k <= 1; ++k)
+    for (int j = 1; j <= 2; ++j)
+      for (int i = 1; i <= 2; ++i) EXPECT_EQ(read.lags(k, i, j), written.lags(k, i, j));
+  EXPECT_FALSE(read_record_fields(in, sample_fields, read, 1));
+  in.rewind();
+  const std::string console = console_of_stop([&] { (void)read_record_fields(in, sample_fields, read, 2); });
+  EXPECT_NE(console.find("record 1 of file " + file), std::string::npos) << console;
+}
+
+TEST_F(RecordFileTest, ARequiredRecordPastTheEndStopsNamingItsKindNumberAndFile) {
+  const std::string file = path("required.bin");
+  RecordFile in;
+  open_sample_file(file, in);
+  std::ostringstream console;
+  (void)in.read_required_record("sample", console);
+  (void)in.read_required_record("sample", console);
+  EXPECT_THROW((void)in.read_required_record("sample", console), FatalStop);
+  EXPECT_EQ(console.str(), " ERROR: sample record 3 of file " + file + " is missing: the file ends before it\n");
 }
 
 TEST_F(RecordFileTest, AFailedWriteStops) {

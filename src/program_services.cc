@@ -1,4 +1,4 @@
-#include "run/run_services.h"
+#include "program_services.h"
 
 #include "analysis/model_analysis.h"
 #include "run/analysis_details.h"
@@ -14,8 +14,12 @@ ProgramServices::ProgramServices() = default;
 ProgramServices::~ProgramServices() = default;
 
 void ProgramServices::run_model_analysis(RunState& run, int model, bool is_original_data, const AnalysisUnits& units) {
-  if (units.lagged_in_unit == kBootstrapSamplesUnit) return;
   std::unique_ptr<ModelAnalysis>& analysis = analyses[static_cast<std::size_t>(model - 1)];
   if (!analysis) analysis = std::make_unique<ModelAnalysis>(run, model);
   analysis->run_model_analysis(is_original_data, units);
+}
+
+// The samples keep the variables that model 1's first fit kept.
+void ProgramServices::generate_bootstrap_samples(RunState& run) {
+  generator.generate_bootstrap_samples(run, analyses[0] ? analyses[0]->deleted_variables() : std::vector<int>());
 }

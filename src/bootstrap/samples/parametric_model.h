@@ -1,0 +1,35 @@
+#pragma once
+// The fitted model that the parametric samples of one data set are drawn
+// from, built from the data set's fitted-model record: the weights, the
+// loadings and unique variances, and the square roots of the covariance of
+// the factor shocks (Psi) and of the initial process state (Theta).
+#include "analysis/fitted_model_record.h"
+#include "util/matrix.h"
+
+struct ParametricModel {
+  Matrix load_com;    // (p, m): loadings
+  Matrix3 A_com;      // (nar, m, m), lag first; empty when nar = 0
+  Matrix3 B_com;      // (nma, m, m), lag first; empty when nma = 0
+  Matrix psiroot;     // (m, m): psiroot psiroot' = Psi
+  Matrix thetaroot;   // (r m, r m): thetaroot thetaroot' = Theta, block k of occasion k
+  Vector eps_com;     // (p): unique variances
+  Vector rhoval;      // (p): specific AR(1) coefficients; empty unless SPEAR = YES
+  Vector xival;       // (p): specific variances; empty unless SPEAR = YES
+  Matrix phi0;        // (m, m): implied lag-0 factor correlations, for P-technique samples
+
+  int p() const { return load_com.rows(); }
+  int m() const { return load_com.cols(); }
+  int nar() const { return A_com.dim1(); }
+  int nma() const { return B_com.dim1(); }
+  int r() const { return nar() > nma() ? nar() : nma(); }  // state blocks
+};
+
+// root (resized to n x n, n = d.size()) := Lo diag(sqrt d), Lo unit lower
+// triangular with its strict lower part taken row by row from k: k(1) ->
+// Lo(2,1), k(2) -> Lo(3,1), k(3) -> Lo(3,2), ...; so root root' = Lo diag(d)
+// Lo'. k holds n(n-1)/2 values; with n = 1 none is read.
+void ldl_root(const Vector& d, const Vector& k, Matrix& root);
+
+// The generator's arrays of one fitted-model record. The record's Psi, Phi
+// beyond lag 0 and loading coding are not needed for simulating.
+ParametricModel parametric_model_from_record(const FittedModelRecord& record);

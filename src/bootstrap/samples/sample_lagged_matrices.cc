@@ -1,0 +1,29 @@
+#include "bootstrap/samples/sample_lagged_matrices.h"
+
+#include <cassert>
+
+void lagged_cross_products(const Matrix& y, LaggedArray& sigma) {
+  const int T = y.rows();
+  const int p = y.cols();
+  assert(sigma.rows() == p && sigma.cols() == p);
+  // sigma(k, i, j) = Σ_{s=1}^{T-k} y(s+k, i) y(s, j)
+  for (int j = 1; j <= p; ++j)
+    for (int i = 1; i <= p; ++i)
+      for (int k = 0; k <= sigma.max_lag(); ++k) {
+        double sum = 0.0;
+        for (int s = 1; s <= T - k; ++s) sum += y(s + k, i) * y(s, j);
+        sigma(k, i, j) = sum;
+      }
+}
+
+void clear_constant_variables(const std::vector<int>& constant, LaggedArray& sigma) {
+  const int p = sigma.rows();
+  for (int v : constant) {
+    for (int k = 0; k <= sigma.max_lag(); ++k)
+      for (int a = 1; a <= p; ++a) {
+        sigma(k, v, a) = 0.0;
+        sigma(k, a, v) = 0.0;
+      }
+    sigma(0, v, v) = 1.0;
+  }
+}
