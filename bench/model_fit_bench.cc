@@ -14,6 +14,8 @@
 #include "analysis/model_analysis.h"
 #include "run/run_state.h"
 #include "run/specification_reader.h"
+#include "support/scratch_directory.h"
+#include "support/stream_run.h"
 
 namespace {
 
@@ -74,15 +76,8 @@ std::string bench_input(const BenchModel& m, int nt) {
   return text.str();
 }
 
-struct BenchRun {
-  std::istringstream input;
-  std::ostringstream report, output, console;
-  RunState run;
-  explicit BenchRun(const std::string& text, const std::filesystem::path& dir) : input(text) {
-    run.input = &input;
-    run.report = &report;
-    run.output = &output;
-    run.console_out = &console;
+struct BenchRun : StreamRun {
+  explicit BenchRun(const std::string& text, const std::filesystem::path& dir) : StreamRun(text) {
     run.units.raw_series.open_create_for_writing((dir / "run.srd").string());
     run.units.sample_results.open_create_for_read_write((dir / "run.spb").string());
     run.units.fitted_models.open_create_for_writing((dir / "run.sps").string());
@@ -94,20 +89,14 @@ struct BenchRun {
 const BenchModel kModels[] = {{6, 2, 1, 1, 3}, {20, 4, 2, 0, 5}};
 constexpr int kOccasions = 1000;
 
-std::filesystem::path scratch() {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "corvantide_model_fit_bench";
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
 void BM_WholeAnalysis(benchmark::State& bench) {
   const BenchModel& m = kModels[bench.range(0)];
   const std::string text = bench_input(m, kOccasions);
-  const std::filesystem::path dir = scratch();
+  const ScratchDirectory scratch;
   int iterations = 0;
   for (auto _ : bench) {
     bench.PauseTiming();
-    BenchRun b(text, dir);
+    BenchRun b(text, scratch.dir());
     ModelAnalysis analysis(b.run, 1);
     bench.ResumeTiming();
     analysis.run_model_analysis(true, AnalysisUnits{});
@@ -119,10 +108,10 @@ void BM_WholeAnalysis(benchmark::State& bench) {
 void BM_DataPhase(benchmark::State& bench) {
   const BenchModel& m = kModels[bench.range(0)];
   const std::string text = bench_input(m, kOccasions);
-  const std::filesystem::path dir = scratch();
+  const ScratchDirectory scratch;
   for (auto _ : bench) {
     bench.PauseTiming();
-    BenchRun b(text, dir);
+    BenchRun b(text, scratch.dir());
     ModelAnalysis analysis(b.run, 1);
     bench.ResumeTiming();
     analysis.run_data_phase(true, AnalysisUnits{});

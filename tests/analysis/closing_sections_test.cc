@@ -1,7 +1,7 @@
 // The closing sections of the main path: the correlated-shock
 // representation, the confirmatory record and the shock-factor
 // representation, on the exact lagged correlations of the two-factor
-// ARMA(1,1) model of tests/data/analysis/explore, whose correlated-shock
+// ARMA(1,1) model of tests/fixtures/analysis/explore, whose correlated-shock
 // representation make_explore_fixtures.py computed with numpy.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "explore_test_support.h"
+#include "support/text_lines.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The oblique rotation of an exploratory solution, its report, the loadings
 // the bootstrap fits are aligned to and the fit-result record, on the
-// two-factor VAR(1) model of tests/data/analysis/explore (numpy, see
+// two-factor VAR(1) model of tests/fixtures/analysis/explore (numpy, see
 // make_explore_fixtures.py there): its exact lagged correlations and 3000
 // occasions simulated from it.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "explore_test_support.h"
+#include "support/text_lines.h"
 
 namespace {
 

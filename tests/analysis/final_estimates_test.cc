@@ -10,6 +10,7 @@
 #include "analysis/model_analysis.h"
 #include "analysis_test_support.h"
 #include "fit_test_support.h"
+#include "support/text_lines.h"
 
 namespace {
 

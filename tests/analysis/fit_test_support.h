@@ -1,6 +1,6 @@
 #pragma once
 // The models of the fit tests and a run of the whole analysis with its
-// record files open. The fixtures are those of tests/data/analysis/fit/.
+// record files open. The fixtures are those of tests/fixtures/analysis/fit/.
 #include <string>
 #include <vector>
 

@@ -1,8 +1,9 @@
 #pragma once
-// Comparison of report lines with a golden file: lines must match exactly
-// or, token by token, hold the same texts and numbers within 1e-8 (values at
-// rounding-noise level, and free-format lines, whose spacing is free). With
-// CORVANTIDE_UPDATE_GOLDEN set, the file is first written from the lines.
+// Comparison of report lines, from a marker line on, with a golden file:
+// lines must match exactly or, token by token, hold the same texts and
+// numbers within 1e-8 (values at rounding-noise level, and free-format lines,
+// whose spacing is free). With CORVANTIDE_UPDATE_GOLDEN set, the file is
+// first written from the lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,18 +15,21 @@
 #include <string>
 #include <vector>
 
-inline std::string golden_read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+#include "support/text_files.h"
+#include "support/text_lines.h"
 
-inline std::vector<std::string> golden_lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
+// The report lines from `back` lines before the first line equal to marker
+// to the end; none, and a test failure, when there is no such line.
+inline std::vector<std::string> lines_from_marker(const std::string& report, const std::string& marker,
+                                                  std::size_t back) {
+  const std::vector<std::string> lines = lines_of(report);
+  std::size_t first = 0;
+  while (first < lines.size() && lines[first] != marker) ++first;
+  if (first == lines.size() || first < back) {
+    ADD_FAILURE() << "no line " << marker;
+    return {};
+  }
+  return {lines.begin() + static_cast<long>(first - back), lines.end()};
 }
 
 inline bool same_report_line(const std::string& a, const std::string& b) {
@@ -53,7 +57,7 @@ inline void compare_with_golden_file(const std::vector<std::string>& lines, cons
     std::ofstream out(golden);
     for (const std::string& line : lines) out << line << '\n';
   }
-  const std::vector<std::string> expected = golden_lines_of(golden_read_text(golden));
+  const std::vector<std::string> expected = lines_of(read_text(golden));
   ASSERT_FALSE(expected.empty()) << golden;
   for (std::size_t i = 0; i < std::min(lines.size(), expected.size()); ++i)
     ASSERT_TRUE(same_report_line(lines[i], expected[i])) << "line " << i + 1 << "\n  got:      " << lines[i]

@@ -7,17 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "support/text_lines.h"
 #include "util/fatal_stop.h"
 
 namespace {
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
 
 ModelSpecification lags_of(int nar, int nma, int nlag, int NLCF) {
   ModelSpecification spec;

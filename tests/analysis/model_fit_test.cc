@@ -1,7 +1,7 @@
 // Whole fits: starting values, the constrained Gauss-Newton iteration and the
 // final estimates, on data whose generating model is known.
 //
-// The fixtures in tests/data/analysis/fit/ come from make_fit_fixtures.py
+// The fixtures in tests/fixtures/analysis/fit/ come from make_fit_fixtures.py
 // there (numpy and scipy, fixed seed): series of 3000 occasions simulated
 // from four models, the scipy least-squares estimates on each series'
 // lagged correlations with the standard deviation of those estimates over 30
@@ -20,6 +20,7 @@
 #include "analysis/model_analysis.h"
 #include "analysis_test_support.h"
 #include "fit_test_support.h"
+#include "support/text_lines.h"
 #include "util/fortran_format.h"
 
 namespace {

@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "analysis/model_analysis.h"
 #include "analysis_test_support.h"
 #include "fit_test_support.h"
+#include "support/text_lines.h"
 
 namespace {
 
@@ -29,16 +29,8 @@ struct Minimum {
   double loadings[4] = {};
 };
 
-std::string fixture_text(const std::string& name) {
-  std::ifstream in(std::string(CORVANTIDE_TEST_FIXTURES) + "/analysis/" + name);
-  EXPECT_TRUE(in.is_open()) << name;
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 Minimum reference_minimum(const std::string& name) {
-  std::istringstream in(fixture_text("persistent_arma_reference.txt"));
+  std::istringstream in(read_fixture("persistent_arma_reference.txt"));
   std::string file;
   Minimum m;
   while (in >> file >> m.F >> m.a >> m.b >> m.psi >> m.loadings[0] >> m.loadings[1] >> m.loadings[2] >>
@@ -51,7 +43,7 @@ Minimum reference_minimum(const std::string& name) {
 
 // The specification with further options before the closing semicolon.
 std::string with_options(const std::string& name, const std::string& options) {
-  std::string text = fixture_text(name);
+  std::string text = read_fixture(name);
   const std::string end = "KILLFILE=0;";
   text.replace(text.find(end), end.size(), "KILLFILE=0" + options + ";");
   return text;
@@ -79,7 +71,7 @@ TEST(RepeatedIteration, ReachesTheLeastSquaresMinimumAfterARunawayFromADoubtfulS
   for (const char* name : {"persistent_arma_9_cor.inp", "persistent_arma_21_cor.inp"}) {
     SCOPED_TRACE(name);
     const Minimum expected = reference_minimum(name);
-    FitRun a(fixture_text(name));
+    FitRun a(read_fixture(name));
     ModelAnalysis& analysis = a.fit_once();
     const std::string report = a.report.str();
     EXPECT_TRUE(a.analysis.starting_values().doubtful_ma_weights);

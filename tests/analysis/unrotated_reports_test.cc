@@ -7,6 +7,7 @@
 
 #include "analysis/model_analysis.h"
 #include "analysis_test_support.h"
+#include "support/text_lines.h"
 #include "util/fortran_format.h"
 
 namespace {

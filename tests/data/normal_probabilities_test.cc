@@ -9,7 +9,7 @@
 #include "reference_fixture.h"
 
 // The reference tables were made with R (pnorm, dnorm, qnorm and
-// mvtnorm::pmvnorm) by tests/data/data/make_normal_reference.R.
+// mvtnorm::pmvnorm) by tests/fixtures/data/make_normal_reference.R.
 
 namespace {
 

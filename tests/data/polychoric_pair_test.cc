@@ -13,7 +13,7 @@
 #include "data/normal_probabilities.h"
 #include "reference_fixture.h"
 
-// Reference estimates: tests/data/data/make_polychoric_reference.R, an
+// Reference estimates: tests/fixtures/data/make_polychoric_reference.R, an
 // independent two-step maximum-likelihood fit in R (thresholds by qnorm of
 // the cumulative margins, the likelihood from mvtnorm::pmvnorm, optimize()
 // with tolerance 1e-13), checked against polycor::polychor(ML = FALSE).

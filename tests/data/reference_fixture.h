@@ -1,5 +1,5 @@
 #pragma once
-// Reading the committed reference tables of tests/data/data: one case per
+// Reading the committed reference tables of tests/fixtures/data: one case per
 // line, numbers separated by blanks.
 #include <gtest/gtest.h>
 
@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "support/test_paths.h"
+
 inline std::string data_fixture_path(const std::string& name) {
-  return std::string(CORVANTIDE_TEST_DATA) + "/data/" + name;
+  return fixture_path("data/" + name);
 }
 
 inline std::vector<std::vector<double>> read_reference_rows(const std::string& name) {

@@ -1,7 +1,4 @@
-#include <unistd.h>
-
 #include <cmath>
-#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -9,28 +6,16 @@
 
 #include "estimation/estimation_engine.h"
 #include "estimation/raw_series.h"
-#include "engine_test_models.h"
+#include "support/engine_test_models.h"
+#include "support/scratch_directory.h"
 #include "util/fatal_stop.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // Each test writes its srd file in a directory of its own.
 class LaggedCovariancesFromRaw : public ::testing::Test {
  protected:
-  void SetUp() override {
-    directory = fs::temp_directory_path() /
-                ("corvantide_raw_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                 "_" + std::to_string(::getpid()));
-    fs::remove_all(directory);
-    fs::create_directories(directory);
-    ASSERT_TRUE(srd.open_create_for_read_write((directory / "run.srd").string()));
-  }
-  void TearDown() override {
-    srd.close();
-    fs::remove_all(directory);
-  }
+  void SetUp() override { ASSERT_TRUE(srd.open_create_for_read_write(scratch.path("run.srd"))); }
 
   // Reads one block of an individual; Sigma has lags 0..K.
   void read(std::istream& input, int NT, int p, int K, int rescale, LaggedArray& Sigma, IntVector& flags,
@@ -41,7 +26,7 @@ class LaggedCovariancesFromRaw : public ::testing::Test {
         .lagged_covariances_from_raw(input, srd, report, console, NT, 1e-10, rescale, label, Sigma, flags, MeanSD);
   }
 
-  fs::path directory;
+  ScratchDirectory scratch;  // outlives srd, which closes first
   RecordFile srd;
   EngineModel model{EngineModelCase{"any", 2, 1, 1, 0, 1, 2, 0, false}};
   std::ostringstream report;

@@ -10,29 +10,14 @@
 #include "model/ldl_covariance.h"
 #include "model/process_model.h"
 #include "start_references.h"
-#include "test_models.h"
+#include "support/test_models.h"
 #include "util/matrix_algebra.h"
 
 namespace {
 
-IterationControl default_control() {
-  IterationControl control;
-  control.ISTEPGS = 10;
-  control.NSTOPGS = 100;
-  control.RMINGS = 1e-4;
-  control.RTOL = 1e-4;
-  return control;
-}
-
 ModelSpecification exploratory_model(int mv, int nf, int nar, int nma, int nlag, int printtype) {
-  TestModelSizes sizes;
-  sizes.mv = mv;
-  sizes.nf = nf;
-  sizes.nar = nar;
-  sizes.nma = nma;
-  sizes.nlag = nlag;
-  sizes.fatype = 1;
-  ModelSpecification spec = make_test_specification(sizes);
+  ModelSpecification spec =
+      make_test_specification({.mv = mv, .nf = nf, .nar = nar, .nma = nma, .nlag = nlag, .fatype = 1});
   spec.printtype = printtype;
   spec.mnames.assign(mv, "");
   for (int i = 1; i <= mv; ++i) spec.mnames(i) = "V" + std::to_string(i);
@@ -43,7 +28,7 @@ struct StartRun {
   ModelSpecification spec;
   ModelFitState fit;
   StartValueArrays start;
-  IterationControl control = default_control();
+  IterationControl control = default_iteration_control();
   std::ostringstream report;
   std::ostringstream console;
   int nflag = 99;
@@ -101,7 +86,7 @@ void expect_all_finite(const StartValueArrays& s) {
 }
 
 // Exact lagged correlations of a known model with 6 variables and 2
-// factors (tests/data/model/make_start_references.R): the start must land
+// factors (tests/fixtures/model/make_start_references.R): the start must land
 // on the true parameters up to the tolerance of the factor analysis.
 TEST(StartCom, Var1ModelStartsAtItsTrueParameters) {
   StartRun run(exploratory_model(6, 2, 1, 0, 3, 2));

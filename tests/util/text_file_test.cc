@@ -1,14 +1,14 @@
 #include "util/text_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/scratch_directory.h"
+#include "support/text_files.h"
 #include "util/fatal_stop.h"
 
 namespace {
@@ -88,25 +88,14 @@ TEST(ResolveFileName, EndOfConsoleInputStops) {
 
 class TextFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    directory = fs::temp_directory_path() /
-                ("corvantide_text_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                 "_" + std::to_string(::getpid()));
-    fs::remove_all(directory);
-    fs::create_directories(directory);
-  }
-  void TearDown() override { fs::remove_all(directory); }
-  std::string path(const char* name) const { return (directory / name).string(); }
+  std::string path(const char* name) const { return scratch.path(name); }
 
-  fs::path directory;
+  ScratchDirectory scratch;
 };
 
 TEST_F(TextFileTest, WritesReplacesRewindsAndReads) {
   const std::string file = path("report.txt");
-  {
-    std::ofstream old(file);
-    old << "a much longer older content\nsecond old line\n";
-  }
+  write_text(file, "a much longer older content\nsecond old line\n");
   TextFile out;
   ASSERT_TRUE(out.open_replace_for_writing(file));
   out.io() << " first\n second\n";
@@ -129,7 +118,7 @@ TEST_F(TextFileTest, MissingFilesAndDirectoriesAreNotOpened) {
   EXPECT_FALSE(in.open_existing_for_reading(path("missing.txt")));
   EXPECT_FALSE(in.is_open());
   EXPECT_FALSE(fs::exists(path("missing.txt")));
-  EXPECT_FALSE(in.open_existing_for_reading(directory.string()));
+  EXPECT_FALSE(in.open_existing_for_reading(scratch.dir().string()));
   TextFile out;
   EXPECT_FALSE(out.open_replace_for_writing(path("no/such/dir/out.txt")));
 }
@@ -143,9 +132,7 @@ TEST_F(TextFileTest, CloseAndDeleteRemovesOnlyAnOpenFile) {
   EXPECT_FALSE(fs::exists(file));
 
   const std::string kept = path("kept.txt");
-  {
-    std::ofstream(kept) << "keep\n";
-  }
+  { write_text(kept, "keep\n"); }
   TextFile other;
   ASSERT_TRUE(other.open_existing_for_reading(kept));
   other.close();

@@ -2,8 +2,10 @@
 // their side files: the bootstrap samples and their fits for every example
 // and every kind of sample, the record counts and order of every BOOTTEST,
 // and the same files again for the same seed. The worked example's data
-// come from tests/data/bootstrap/samples/make_run_fixtures.py.
+// come from tests/fixtures/bootstrap/samples/make_run_fixtures.py.
 #include <gtest/gtest.h>
+
+#include "support/test_paths.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -14,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "../../scratch_directory.h"
+#include "support/scratch_directory.h"
 #include "analysis/fit_result_record.h"
 #include "analysis/lagged_matrix_record.h"
 #include "util/record_file.h"
@@ -139,7 +141,7 @@ std::string worked_example(int BOOTTEST) {
   // The second model fixes the AR weight, so its records show it.
   if (BOOTTEST == 2)
     text += "OPTIONS = DATA=COR, TYPE=2, MV=4, NF=1, NAR=1, NLAG=1, NT=100, NSUB=3;\n" + model + "AR1 =\n0.3\n***\n";
-  return text + read_text(std::string(CORVANTIDE_TEST_DATA) + "/bootstrap/samples/worked_example_data.txt");
+  return text + read_text(fixture_path("bootstrap/samples/worked_example_data.txt"));
 }
 
 // The samples of the blc file written out as lagged matrices of NSUB

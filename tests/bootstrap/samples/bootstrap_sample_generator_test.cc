@@ -9,7 +9,7 @@
 #include <functional>
 #include <sstream>
 
-#include "../../scratch_directory.h"
+#include "support/scratch_directory.h"
 #include "analysis/fitted_model_record.h"
 #include "analysis/lagged_matrix_record.h"
 #include "analysis/threshold_record.h"

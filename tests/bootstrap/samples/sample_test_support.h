@@ -1,8 +1,10 @@
 #pragma once
 // Shared pieces of the sample tests: the committed reference samples
-// (tests/data/bootstrap/samples/make_sample_references.py), the models they
+// (tests/fixtures/bootstrap/samples/make_sample_references.py), the models they
 // were drawn from, and comparisons of lagged arrays with them.
 #include <gtest/gtest.h>
+
+#include "support/test_paths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +21,7 @@
 
 // Every line of the reference file under its name, in file order.
 inline std::map<std::string, std::vector<std::vector<double>>> sample_references() {
-  std::ifstream in(std::string(CORVANTIDE_TEST_DATA) + "/bootstrap/samples/sample_references.txt");
+  std::ifstream in(fixture_path("bootstrap/samples/sample_references.txt"));
   EXPECT_TRUE(in.is_open());
   std::map<std::string, std::vector<std::vector<double>>> rows;
   std::string line;

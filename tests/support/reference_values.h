@@ -1,6 +1,6 @@
 #pragma once
 // Reference values computed once by an independent program and committed
-// under tests/data: one array per line, "name count v1 ... vcount", arrays
+// under tests/fixtures: one array per line, "name count v1 ... vcount", arrays
 // column-major (lag index fastest for lagged arrays).
 #include <fstream>
 #include <map>

@@ -1,10 +1,16 @@
 #pragma once
 // Model specifications for tests, allocated the way the specification reader
 // leaves them: every pattern element free with a given start (code 1, group
-// 0), the LDL' parts at the reader's start values, targets unspecified.
+// 0), the LDL' parts at the reader's start values, targets unspecified; a
+// model's process made that of a stationary process with unit factor
+// variances; and the reader's default controls of the start-value searches.
 #include <algorithm>
 
+#include "model/factor_standardization.h"
+#include "model/ldl_covariance.h"
+#include "model/process_autocovariances.h"
 #include "run/model_specification.h"
+#include "run/run_options.h"
 
 struct TestModelSizes {
   int mv = 4;
@@ -73,4 +79,29 @@ inline ModelSpecification make_test_specification(const TestModelSizes& s) {
   spec.column_sign.assign(nf, 0);
   spec.LagWeight.assign(s.nlag + 1, 1.0);
   return spec;
+}
+
+// The state covariance (dthetaval, kthetaval) solved from Psi and the
+// weights, then the whole process rescaled to unit factor variances, and
+// kpsival emptied when Psi is diagonal, as the start values leave them.
+// Returns the code of process_autocovariances; on a failure nothing is
+// rescaled.
+inline int standardize_process_values(ModelSpecification& spec, const LdlNoteChannel& notes) {
+  const int code = process_autocovariances(spec.nf, spec.nar, spec.nma, spec.psi_diagonal, spec.dpsival,
+                                           spec.kpsival, spec.dthetaval, spec.kthetaval, spec.Aval, spec.Bval, notes);
+  if (code != 0) return code;
+  standardize_factor_process(spec.nf, spec.nar, spec.nma, spec.psi_diagonal, spec.dpsival, spec.kpsival,
+                             spec.dthetaval, spec.kthetaval, spec.Aval, spec.Bval, notes);
+  if (spec.psi_diagonal != 0) spec.kpsival = Vector();
+  return 0;
+}
+
+// ISTEPGS, NSTOPGS, RMINGS and RTOL at the reader's defaults.
+inline IterationControl default_iteration_control() {
+  IterationControl control;
+  control.ISTEPGS = 10;
+  control.NSTOPGS = 100;
+  control.RMINGS = 1e-4;
+  control.RTOL = 1e-4;
+  return control;
 }

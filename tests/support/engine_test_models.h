@@ -8,7 +8,7 @@
 
 #include "estimation/estimation_engine.h"
 #include "model/process_model.h"
-#include "../model/test_models.h"
+#include "support/test_models.h"
 
 struct EngineModelCase {
   const char* what = "";
@@ -82,15 +82,8 @@ struct EngineModel {
   LdlNoteChannel notes{2, console, report};
 
   explicit EngineModel(const EngineModelCase& c) {
-    TestModelSizes sizes;
-    sizes.mv = c.mv;
-    sizes.nf = c.nf;
-    sizes.nar = c.nar;
-    sizes.nma = c.nma;
-    sizes.nlag = c.nlag;
-    sizes.spear = c.spear;
-    sizes.psi_diagonal = c.psi_diagonal;
-    spec = make_test_specification(sizes);
+    spec = make_test_specification({.mv = c.mv, .nf = c.nf, .nar = c.nar, .nma = c.nma, .nlag = c.nlag,
+                                    .spear = c.spear, .psi_diagonal = c.psi_diagonal});
     fill_engine_model_values(spec);
     if (c.fixes_and_groups) add_fixes_and_groups(spec);
     ProcessModel(spec, fit).number_free_parameters(report, console);

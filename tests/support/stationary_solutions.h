@@ -14,12 +14,13 @@
 #include <sstream>
 #include <string>
 
-#include "../model/test_models.h"
 #include "estimation/estimation_engine.h"
 #include "model/companion_modulus.h"
 #include "model/ldl_covariance.h"
 #include "model/process_autocovariances.h"
 #include "rotation/dynamic_transformation.h"
+#include "support/matrix_builders.h"
+#include "support/test_models.h"
 
 struct ImpliedMatrices {
   LaggedArray phi;    // lagged factor covariances
@@ -38,10 +39,7 @@ inline ImpliedMatrices engine_implied(const ModelSpecification& base, const Dyna
   spec.Aval = s.A;
   spec.Bval = s.B;
   const int m = spec.nf;
-  Vector packed(packed_size(m));
-  for (int i = 1; i <= m; ++i)
-    for (int j = 1; j <= i; ++j) packed(packed_index(i, j)) = s.psi(i, j);
-  make_positive_definite(m, packed, spec.dpsival, spec.kpsival);
+  make_positive_definite(m, packed_of(s.psi), spec.dpsival, spec.kpsival);
   EXPECT_EQ(process_autocovariances(m, spec.nar, spec.nma, spec.psi_diagonal, spec.dpsival, spec.kpsival,
                                     spec.dthetaval, spec.kthetaval, spec.Aval, spec.Bval, notes),
             0);
