@@ -2,11 +2,14 @@
 // constrained Gauss-Newton iteration to convergence, the final estimates and
 // the reports. This is the unit cost of every bootstrap replicate. The data
 // phase (reading the series, their lagged correlations) is measured on its
-// own, so that the fit is the difference of the two benchmarks.
+// own, so that the fit is the difference of the two benchmarks, and the
+// iteration alone, the part of the fit that every bootstrap refit runs
+// through the analysis's iteration object.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -118,8 +121,33 @@ void BM_DataPhase(benchmark::State& bench) {
   }
 }
 
+// The preparation of the iteration, its steps and its ending. The data
+// phase, the starting values and the first evaluation run untimed, and so
+// do the release of the run and the analysis.
+void BM_IterationAlone(benchmark::State& bench) {
+  const BenchModel& m = kModels[bench.range(0)];
+  const std::string text = bench_input(m, kOccasions);
+  const ScratchDirectory scratch;
+  std::optional<BenchRun> b;
+  std::optional<ModelAnalysis> analysis;
+  int iterations = 0;
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    analysis.reset();
+    b.reset();
+    b.emplace(text, scratch.dir());
+    analysis.emplace(b->run, 1);
+    analysis->run_to_iteration(true, AnalysisUnits{});
+    bench.ResumeTiming();
+    analysis->iterate_gauss_newton();
+    iterations = analysis->iterations_run();
+  }
+  bench.counters["iterations"] = iterations;
+}
+
 // Argument: 0 for mv 6, nf 2, ARMA(1,1), nlag 3; 1 for mv 20, nf 4, AR(2), nlag 5.
 BENCHMARK(BM_WholeAnalysis)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataPhase)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IterationAlone)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

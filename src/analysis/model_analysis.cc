@@ -9,17 +9,10 @@
 #include "analysis/threshold_record.h"
 #include "analysis/variable_deletion.h"
 #include "data/polychoric_lagged.h"
+#include "data/polychoric_pair.h"
 #include "run/side_files.h"
 #include "util/fatal_stop.h"
 #include "util/fortran_format.h"
-
-namespace {
-
-constexpr int kOrthogonalIdentifications = 1;
-constexpr int kNoShockLags = -1000;
-constexpr int kThresholdSlots = 11;  // slots 0..10 of every ordinal variable
-
-}  // namespace
 
 ModelAnalysis::ModelAnalysis(RunState& state, int which)
     : run(state), model(which), spec(state.spec(which)), fit(state.fit(which)), engine(spec, fit) {}
@@ -43,7 +36,7 @@ void ModelAnalysis::run_model_analysis(bool is_original_data, const AnalysisUnit
   if (spec.fatype == kConfirmatory || spec.nf == 1) report_unrotated_solution();
   if (spec.fatype == kExploratory && spec.nf > 1) {
     rotate_exploratory_solution(is_original_data);
-    if (spec.rotate_type == kOrthogonalIdentifications) {
+    if (spec.rotate_type == kOrthogonalRotation) {
       report_orthogonal_identifications();
       release_work_arrays();
       return;
@@ -55,6 +48,19 @@ void ModelAnalysis::run_model_analysis(bool is_original_data, const AnalysisUnit
   if (spec.fatype == kConfirmatory && spec.write_fit_record == 1) write_confirmatory_fit_record();
   if (spec.shock != 0 && spec.shock != kNoShockLags) report_shock_factor_representation();
   release_work_arrays();
+}
+
+void ModelAnalysis::run_to_iteration(bool is_original_data, const AnalysisUnits& units) {
+  run_data_phase(is_original_data, units);
+  find_starting_values();
+  evaluate_at_starting_values();
+}
+
+void ModelAnalysis::iterate_gauss_newton() {
+  gauss_newton.iterate(GaussNewtonData{Tsigma, weight, note_channel()}, run.report_unit(), rep_sigma, fit_value);
+  if (!gauss_newton.converged()) NFLAG[kNflagUnconverged] = 1;
+  NFLAG[kNflagNrep] = gauss_newton.final_nrep();
+  NFLAG[kNflagNacb] = gauss_newton.final_nacb();
 }
 
 void ModelAnalysis::run_data_phase(bool is_original_data, const AnalysisUnits& units) {
@@ -83,10 +89,8 @@ void ModelAnalysis::adjust_entry_options() {
 
 void ModelAnalysis::clear_status_fields() {
   BootTheta11.assign(spec.nf, spec.nf, 0.0);
-  r = std::max(spec.nar, spec.nma);
-  const int rm = r * spec.nf;
-  nc = spec.nf + rm * (rm + 1) / 2;
   NFLAG.fill(0);
+  kept_first_iteration.reset();
   singular_psi_flag = 0;
   singular_phi0_flag = 0;
   fit.loadfix_fake.assign(spec.mv, spec.nf, 0);
@@ -212,7 +216,7 @@ void ModelAnalysis::drop_settled_variables() {
 }
 
 bool ModelAnalysis::prints_data() const {
-  return spec.printtype == 2 || spec.printtype == 3 || spec.printtype == 20;
+  return prints_optional_sections(spec.printtype);
 }
 
 void ModelAnalysis::print_individual(int s) {

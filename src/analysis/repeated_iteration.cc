@@ -12,28 +12,32 @@
 #include "analysis/model_analysis.h"
 
 void ModelAnalysis::repeat_unconverged_iteration() {
-  if (converged || !start.doubtful_ma_weights || !has_free_process_weights()) return;
+  if (gauss_newton.converged() || !start.doubtful_ma_weights || !has_free_process_weights()) return;
   std::ostream& report = run.report_unit();
-  const IterationOutcome first = iteration_outcome();
   report << "\nNote: The iteration did not converge. It is repeated once from the starting values with the AR and\n"
             "      MA weights halved (a set whose largest modulus exceeds 1 brought to 0.5), a start strictly\n"
             "      inside the stationary and invertible region.\n\n";
+  kept_first_iteration.emplace(FirstIteration{gauss_newton, rep_sigma, fit_value, NFLAG});
   process.shrink_process_start(start, note_channel());
   // The parameters the start leaves unpacked (rho and xi) begin where the
   // numbering put them, not where the first iteration left them.
   engine.unpack_free_parameters(numbered_para);
-  NFLAG[6] = 0;
+  NFLAG[kNflagUnconverged] = 0;
   evaluate_at_starting_values();
   iterate_gauss_newton();
-  if (converged) {
+  if (gauss_newton.converged()) {
+    kept_first_iteration.reset();
     report << "\nNote: The repeated iteration converged; its estimates are reported.\n";
     return;
   }
-  if (first.inf_iteration[1] <= inf_iteration[1]) {
-    restore_iteration_outcome(first);
+  if (kept_first_iteration->iteration.final_half_penalised_ssr() <= gauss_newton.final_half_penalised_ssr()) {
+    rep_sigma = kept_first_iteration->rep_sigma;
+    fit_value = kept_first_iteration->fit_value;
+    NFLAG = kept_first_iteration->NFLAG;
     report << "\nNote: The repeated iteration did not converge either; the estimates of the first iteration, which\n"
               "      has the lower P.SSR, are reported.\n";
   } else {
+    kept_first_iteration.reset();
     report << "\nNote: The repeated iteration did not converge either; its estimates, which have the lower P.SSR,\n"
               "      are reported.\n";
   }
@@ -46,20 +50,4 @@ bool ModelAnalysis::has_free_process_weights() const {
   for (int e = 0; e < spec.Bfix.size(); ++e)
     if (spec.Bfix.data()[e] != 0) return true;
   return false;
-}
-
-ModelAnalysis::IterationOutcome ModelAnalysis::iteration_outcome() const {
-  return IterationOutcome{para_new, rep_sigma, INB, D, counters, inf_iteration, fit_value, iteration_count, NFLAG};
-}
-
-void ModelAnalysis::restore_iteration_outcome(const IterationOutcome& outcome) {
-  para_new = outcome.para_new;
-  rep_sigma = outcome.rep_sigma;
-  INB = outcome.INB;
-  D = outcome.D;
-  counters = outcome.counters;
-  inf_iteration = outcome.inf_iteration;
-  fit_value = outcome.fit_value;
-  iteration_count = outcome.iteration_count;
-  NFLAG = outcome.NFLAG;
 }

@@ -13,8 +13,6 @@
 // Start value of a free element coded 2 (loadings, AR and MA weights, unique
 // parts alike).
 inline constexpr double kDefaultStartValue = 0.5;
-// Largest equality group number; groups of all patterns share 1..100.
-inline constexpr int kMaxEqualityGroup = 100;
 
 class ProcessModel {
  public:

@@ -68,7 +68,7 @@ int ProcessModel::start_com(bool polychoric, const LaggedArray& Sigma, StartValu
   const int r = std::max(spec.nar, spec.nma);
   assert(spec.nar + spec.nma > 0 && nf <= mv && Sigma.rows() == mv && Sigma.max_lag() >= spec.nar + spec.nma);
   std::ostream& report = services.report;
-  const bool trace = spec.printtype == 20;
+  const bool trace = spec.printtype == kPrintLevelTrace;
   start.load_com.assign(mv, nf, 0.0);
   start.eps_com.assign(mv, 0.0);
   start.dpsi_com.assign(nf, 0.0);
@@ -134,7 +134,7 @@ void ProcessModel::start_process(bool polychoric, const LaggedArray& Sigma, cons
   const int nf = spec.nf;
   const int q = spec.nma;
   std::ostream& report = services.report;
-  const bool trace = spec.printtype == 20;
+  const bool trace = spec.printtype == kPrintLevelTrace;
   LaggedArray phi_value(q, nf, nf, 0.0);
   Matrix psi(nf, nf, 0.0);
   ModelFreeOutputs out;
@@ -180,7 +180,7 @@ void ProcessModel::finish_process(Matrix& psi, StartValueArrays& start, StartSer
   (void)status;  // a unit root has its note; Theta is then the repaired zero matrix
   standardize_factor_process(nf, spec.nar, spec.nma, spec.psi_diagonal, start.dpsi_com, start.kpsi_com,
                              start.dtheta_com, start.ktheta_com, start.A_com, start.B_com, notes);
-  if (spec.printtype != 20) return;
+  if (spec.printtype != kPrintLevelTrace) return;
   Vector d = start.dtheta_com;
   Matrix thetaval;
   covariance_from_ldl(kLdlTheta, d, start.ktheta_com, thetaval);

@@ -11,13 +11,9 @@
 namespace {
 
 constexpr int kMaxBlankLines = 50;
-constexpr std::size_t kNameWidth = 8;
 constexpr std::size_t kNameTokenColumns = 16;
 constexpr std::size_t kCellWidth = 10;
 constexpr std::size_t kPatternFieldWidth = 8;
-constexpr int kFixFixed = 0;
-constexpr int kFixFreeGivenStart = 1;
-constexpr int kFixFreeDefaultStart = 2;
 
 // A stop whose message the report alone carries.
 [[noreturn]] void stop_after_report(ParagraphStreams& io, const std::string& message) {
@@ -221,7 +217,7 @@ std::string name_from_token(std::string_view token) {
   std::string name;
   for (char c : token.substr(0, kNameTokenColumns))
     if (c != ' ') name += c;
-  return pad_to(name, kNameWidth);
+  return pad_to(name, kNameLength);
 }
 
 void store_name(ParagraphStreams& io, NameList& names, int& count, const std::string& name, const char* what,

@@ -78,17 +78,18 @@ Keywords model_keywords(RunState& run, int model) {
   IterationControl& it = model == 1 ? run.iteration : run.iteration_model2;
   Keywords k;
   k.listed = {
-      {"DATA", &spec.dtype, {{"RAW", 1}, {"COR", 2}, {"POLYCHOR", 3}}},
-      {"SPEAR", &spec.spear, {{"YES", 1}, {"NO", 2}}},
+      {"DATA", &spec.dtype, {{"RAW", kRawData}, {"COR", kCorrelationData}, {"POLYCHOR", kPolychoricData}}},
+      {"SPEAR", &spec.spear, {{"YES", kSpearYes}, {"NO", kSpearNo}}},
       {"PWEIGHT", &spec.PWEIGHT, {{"YES", 1}}},
   };
   if (model == 1) {
     BootstrapOptions& b = run.boot;
     SmoothingControl& sm = run.smoothing;
-    k.listed.push_back({"BOOTTYPE", &b.BOOTTYPE, {{"PB", 2}, {"MBB", 1}}});
+    k.listed.push_back({"BOOTTYPE", &b.BOOTTYPE, {{"PB", kParametricBootstrap}, {"MBB", kMovingBlockBootstrap}}});
     k.listed.push_back({"PFACTOR", &spec.PFACTOR, {{"YES", 1}}});
     k.listed.push_back(
-        {"CITYPE", &b.CITYPE, {{"NORMAL", 1}, {"PERCENT", 2}, {"BIASCOR", 3}, {"DENSITY", 4}}});
+        {"CITYPE", &b.CITYPE, {{"NORMAL", kNormalTheoryIntervals}, {"PERCENT", kPercentileIntervals},
+                      {"BIASCOR", kBiasCorrectedIntervals}, {"DENSITY", kDensityIntervals}}});
     k.listed.push_back({"SIMPLEX", &sm.SIMPLEX, {{"NO", 0}}});
     k.numeric = {
         {"VALPAR1", &sm.VALPAR1, &sm.valpar_given[0]}, {"VALPAR2", &sm.VALPAR2, &sm.valpar_given[1]},
@@ -127,7 +128,7 @@ void apply_model_defaults(ModelSpecification& spec, IterationControl& it, bool f
   spec.dtype = kOptionNotGiven;
   spec.nt = kDefaultToClock;
   spec.spear = kOptionNotGiven;
-  spec.printtype = 2;
+  spec.printtype = kPrintLevelStandard;
   spec.shock = 0;
   spec.load_free = 0;
   spec.inbina = 0;
@@ -152,7 +153,7 @@ void apply_model_defaults(ModelSpecification& spec, IterationControl& it, bool f
 
 void apply_run_defaults(BootstrapOptions& b, SmoothingControl& sm) {
   b.GENMAN = 2;
-  b.BOOTTYPE = 2;
+  b.BOOTTYPE = kParametricBootstrap;
   b.BLOCKLEN = kBlockLengthNotGiven;
   b.BNUMBER = 1000;
   b.MBBOPT = 1;
@@ -161,8 +162,8 @@ void apply_run_defaults(BootstrapOptions& b, SmoothingControl& sm) {
   b.ISAMPLE = 1;
   b.BOUTPUT = 1;
   b.CILEVEL = 90;
-  b.CITYPE = 3;
-  b.BOOTTEST = 0;
+  b.CITYPE = kBiasCorrectedIntervals;
+  b.BOOTTEST = kNoBootstrapTest;
   sm.start_mode = -10;
   sm.valpar_given = {0, 0, 0, 0};
   sm.SIMPLEX = 1;
@@ -216,7 +217,8 @@ void take_pairs(RunState& run, int model, const OptionTokens& slots) {
 
 void check_data_and_type(RunState& run, const ModelSpecification& spec) {
   if (spec.dtype < 1 || spec.dtype > 4) stop_with(run, "The DATA specification is not valid");
-  if (spec.fatype != 1 && spec.fatype != 2) stop_with(run, "The type of analysis is not specified");
+  if (spec.fatype != kExploratory && spec.fatype != kConfirmatory)
+    stop_with(run, "The type of analysis is not specified");
 }
 
 void echo_options(std::ostream& report, const ModelSpecification& s, const IterationControl& it) {
@@ -258,7 +260,7 @@ void parse_options(RunState& run, int model, const std::string& line, int eq_pos
   }
   take_pairs(run, model, slots);
   check_data_and_type(run, spec);
-  if (spec.printtype == 20) echo_options(run.report_unit(), spec, it);
+  if (spec.printtype == kPrintLevelTrace) echo_options(run.report_unit(), spec, it);
   if (spec.options_seen == 0) {
     allocate_name_and_weight_arrays(spec);
     spec.options_seen = 1;

@@ -29,7 +29,7 @@ void check_shapes(const LaggedArray& A, const LaggedArray& out) {
 void btt_inverse(const LaggedArray& A, int kind, int p, LaggedArray& X, std::ostream& console) {
   check_shapes(A, X);
   X.fill(0.0);
-  if (kind == 0) {
+  if (kind == kBttGeneralLeadingBlock) {
     write_free(console, {std::string("I can only deal with some kinds of BTT now")});
     throw FatalStop{};
   }

@@ -76,8 +76,8 @@ TEST(ExploratoryRotation, RecordHoldsTheObliqueSolutionForEitherRtype) {
     for (int i = 1; i <= 6; ++i) EXPECT_EQ(r.eps(i), spec.epsval(i));
     for (int j = 1; j <= 2; ++j)
       for (int i = 1; i <= 2; ++i) EXPECT_NEAR(r.Theta11(i, j), r.phi(0, i, j) - r.psi(i, j), 1e-15);
-    EXPECT_EQ(r.NFLAG[4], 0);
-    EXPECT_EQ(r.NFLAG[5], 0);
+    EXPECT_EQ(r.NFLAG[kNflagArNotStationary], 0);
+    EXPECT_EQ(r.NFLAG[kNflagMaNotIdentified], 0);
     ASSERT_EQ(a.run.context.BootOrderMatrix.rows(), 6);
     for (int j = 1; j <= 2; ++j)
       for (int i = 1; i <= 6; ++i) EXPECT_EQ(a.run.context.BootOrderMatrix(i, j), r.loadings(i, j));

@@ -76,7 +76,7 @@ TEST(ModelFit, RecoversTheGeneratingParametersOfSimulatedSeries) {
     FitRun a(specification(m, "DATA=RAW, NT=3000") + read_fixture(std::string("fit/") + m.name + ".dat"));
     ModelAnalysis& analysis = a.fit_once();
     EXPECT_TRUE(analysis.iteration_converged());
-    EXPECT_EQ(analysis.status_flags()[6], 0);
+    EXPECT_EQ(analysis.status_flags()[kNflagUnconverged], 0);
     double worst = 0.0;
     for (const ReferenceParameter& p : read_reference(m.name)) {
       SCOPED_TRACE(label_of(p));
@@ -139,7 +139,7 @@ TEST(ModelFit, IterationLimitRestoresTheBestPointWithAWarning) {
   ModelAnalysis& analysis = a.fit_once();
   const std::string report = a.report.str();
   EXPECT_FALSE(analysis.iteration_converged());
-  EXPECT_EQ(analysis.status_flags()[6], 1);
+  EXPECT_EQ(analysis.status_flags()[kNflagUnconverged], 1);
   EXPECT_EQ(count_of(report, "\nA step of x stands for 2 to the power of minus x\n"
                              "WARNING: Premature termination of iteration\n"
                              "Maximum number of    2 iterations attained.\n"),
@@ -166,7 +166,7 @@ TEST(ModelFit, ASingleForcedOrAcceptedStepStillEndsAtAnEvaluatedPoint) {
     ModelAnalysis& analysis = a.fit_once();
     const std::string report = a.report.str();
     EXPECT_FALSE(analysis.iteration_converged());
-    EXPECT_EQ(analysis.status_flags()[6], 1);
+    EXPECT_EQ(analysis.status_flags()[kNflagUnconverged], 1);
     EXPECT_EQ(count_of(report, "Maximum number of    1 iterations attained.\n"), 1);
     const std::vector<std::string> rows = iteration_rows(report);
     ASSERT_EQ(rows.size(), 3u);  // the start, the trial, the trial again as the final point
@@ -199,7 +199,7 @@ TEST(ModelFit, NoImprovementOverNstopgnIterationsRestoresTheBestPoint) {
   const std::string report = a.report.str();
   EXPECT_FALSE(analysis.iteration_converged());
   EXPECT_EQ(analysis.iterations_run(), 9);
-  EXPECT_EQ(analysis.status_flags()[6], 1);
+  EXPECT_EQ(analysis.status_flags()[kNflagUnconverged], 1);
   EXPECT_EQ(count_of(report, "\nA step of x stands for 2 to the power of minus x\n"
                              "WARNING: Premature termination of iteration\n"
                              "No improvement in P. SSR over    0 iterations.\n"),
@@ -242,7 +242,7 @@ TEST(ModelFit, StartValuesFromTheFittedModelRecordConvergeAtOnce) {
   ModelAnalysis& analysis = second.fit_once();
   EXPECT_TRUE(analysis.iteration_converged());
   EXPECT_LE(analysis.iterations_run(), 2);
-  EXPECT_EQ(analysis.status_flags()[0], 0);
+  EXPECT_EQ(analysis.status_flags()[kNflagStart], 0);
   const StartValueArrays& start = analysis.starting_values();
   for (int j = 1; j <= 2; ++j)
     for (int i = 1; i <= 6; ++i) EXPECT_DOUBLE_EQ(start.load_com(i, j), estimates.loadval(i, j));

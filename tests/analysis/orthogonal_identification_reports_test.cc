@@ -125,5 +125,5 @@ TEST(OrthogonalIdentificationReports, SingularPsiLeavesTheUncorrelatedFactorsAlo
   EXPECT_EQ(count_of(report, "Alternative Identification"), 0);
   const std::vector<FitResultRecord> records = a.sample_records();
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].NFLAG[2], 1);  // a pivot of Psi at zero
+  EXPECT_EQ(records[0].NFLAG[kNflagPsiPivot], 1);  // a pivot of Psi at zero
 }

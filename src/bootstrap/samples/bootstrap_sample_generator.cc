@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kMovingBlocks = 1;  // BOOTTYPE
-constexpr int kParametric = 2;
 constexpr int kThresholdSlots = 11;  // slots 0..10
 
 [[noreturn]] void missing_record(RunState& run, const RecordFile& file, const char* kind, const std::string& why) {
@@ -140,10 +138,10 @@ void generate_moving_block_samples(RunState& run, int d, const std::vector<int>&
 void BootstrapSampleGenerator::generate_bootstrap_samples(RunState& run, const std::vector<int>& deleted_variables) {
   ++data_set;
   assert(std::is_sorted(deleted_variables.begin(), deleted_variables.end()));
-  if (run.boot.BOOTTYPE == kParametric) {
+  if (run.boot.BOOTTYPE == kParametricBootstrap) {
     generate_parametric_samples(run, data_set, deleted_variables);
   } else {
-    assert(run.boot.BOOTTYPE == kMovingBlocks);
+    assert(run.boot.BOOTTYPE == kMovingBlockBootstrap);
     assert(run.boot.MBBOPT == kConcatenatedBlocks || run.boot.MBBOPT == kBlockLaggedProducts);
     generate_moving_block_samples(run, data_set, deleted_variables);
   }

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int kSmallestBootstrapCount = 5;  // the order indices all lie in 1..N from here on
-constexpr int kDensityIntervals = 4;        // CITYPE = DENSITY
 constexpr double kTruncationGuard = 1e-8;   // keeps N p from truncating below an exact integer
 constexpr double kZ90 = 1.645;
 constexpr double kZ95 = 1.96;

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kDetailedPrint = 20;  // PRINT = 20
 constexpr int kNumbersPerLine = 9;  // quantity numbers on one line of an index table
 constexpr int kTitleLength = 80;
 
@@ -108,7 +107,7 @@ IntMatrix lag_slice(const IntLaggedArray& index, int l) {
 void BootstrapSummaries::print_bootstrap_summaries() {
   set_smoothing_job();
   summarize_quantities();
-  if (spec.printtype == kDetailedPrint) {
+  if (spec.printtype == kPrintLevelTrace) {
     print_quantity_numbers();
     print_summary_table();
   }

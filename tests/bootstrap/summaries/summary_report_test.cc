@@ -217,9 +217,14 @@ TEST(PrintBootstrapSummaries, SetsTheSmoothingJobOfTheDensityLimits) {
   EXPECT_EQ(job.Ntarget, 2);
   EXPECT_EQ(job.max_degree, 7);
   EXPECT_EQ(job.print_level, 3);
-  // The density columns come from the smoothing with CITYPE = DENSITY only.
+  // The density columns come from the smoothing with CITYPE = DENSITY only:
+  // ordered limits, neither left at 0 nor marked unavailable.
   const Matrix& P = r.summaries.all_parameters();
-  EXPECT_EQ(P(1, 6), kLimitsUnavailable);
+  EXPECT_NE(P(1, 6), 0.0);
+  EXPECT_LT(P(1, 10), kLimitsUnavailable);
+  EXPECT_LE(P(1, 14), P(1, 6));
+  EXPECT_LT(P(1, 6), P(1, 10));
+  EXPECT_LE(P(1, 10), P(1, 18));
 }
 
 TEST(PrintBootstrapSummaries, TheIntervalSectionFollowsCitypeAndCilevel) {
