@@ -31,6 +31,7 @@ void ModelAnalysis::run_model_analysis(bool is_original_data, const AnalysisUnit
     return;
   }
   iterate_gauss_newton();
+  repeat_unconverged_iteration();
   spec.nlag = spec.NLCF;  // the reports of the estimates cover the reported lags
   report_final_estimates();
   if (spec.fatype == kConfirmatory || spec.nf == 1) report_unrotated_solution();
@@ -92,6 +93,7 @@ void ModelAnalysis::adjust_entry_options() {
 void ModelAnalysis::clear_status_fields() {
   BootTheta11.assign(spec.nf, spec.nf, 0.0);
   NFLAG.fill(0);
+  kept_first_iteration.reset();
   singular_psi_flag = 0;
   singular_phi0_flag = 0;
   fit.loadfix_fake.assign(spec.mv, spec.nf, 0);
