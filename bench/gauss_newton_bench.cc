@@ -6,8 +6,8 @@
 
 #include <iostream>
 
-#include "../tests/estimation/engine_test_models.h"
 #include "estimation/estimation_engine.h"
+#include "support/engine_test_models.h"
 #include "util/text_file.h"
 
 namespace {

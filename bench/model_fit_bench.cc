@@ -2,11 +2,14 @@
 // constrained Gauss-Newton iteration to convergence, the final estimates and
 // the reports. This is the unit cost of every bootstrap replicate. The data
 // phase (reading the series, their lagged correlations) is measured on its
-// own, so that the fit is the difference of the two benchmarks.
+// own, so that the fit is the difference of the two benchmarks, and the
+// iteration alone, the part of the fit that every bootstrap refit runs
+// through the analysis's iteration object.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -14,6 +17,8 @@
 #include "analysis/model_analysis.h"
 #include "run/run_state.h"
 #include "run/specification_reader.h"
+#include "support/scratch_directory.h"
+#include "support/stream_run.h"
 
 namespace {
 
@@ -74,15 +79,8 @@ std::string bench_input(const BenchModel& m, int nt) {
   return text.str();
 }
 
-struct BenchRun {
-  std::istringstream input;
-  std::ostringstream report, output, console;
-  RunState run;
-  explicit BenchRun(const std::string& text, const std::filesystem::path& dir) : input(text) {
-    run.input = &input;
-    run.report = &report;
-    run.output = &output;
-    run.console_out = &console;
+struct BenchRun : StreamRun {
+  explicit BenchRun(const std::string& text, const std::filesystem::path& dir) : StreamRun(text) {
     run.units.raw_series.open_create_for_writing((dir / "run.srd").string());
     run.units.sample_results.open_create_for_read_write((dir / "run.spb").string());
     run.units.fitted_models.open_create_for_writing((dir / "run.sps").string());
@@ -94,20 +92,14 @@ struct BenchRun {
 const BenchModel kModels[] = {{6, 2, 1, 1, 3}, {20, 4, 2, 0, 5}};
 constexpr int kOccasions = 1000;
 
-std::filesystem::path scratch() {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "corvantide_model_fit_bench";
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
 void BM_WholeAnalysis(benchmark::State& bench) {
   const BenchModel& m = kModels[bench.range(0)];
   const std::string text = bench_input(m, kOccasions);
-  const std::filesystem::path dir = scratch();
+  const ScratchDirectory scratch;
   int iterations = 0;
   for (auto _ : bench) {
     bench.PauseTiming();
-    BenchRun b(text, dir);
+    BenchRun b(text, scratch.dir());
     ModelAnalysis analysis(b.run, 1);
     bench.ResumeTiming();
     analysis.run_model_analysis(true, AnalysisUnits{});
@@ -119,18 +111,43 @@ void BM_WholeAnalysis(benchmark::State& bench) {
 void BM_DataPhase(benchmark::State& bench) {
   const BenchModel& m = kModels[bench.range(0)];
   const std::string text = bench_input(m, kOccasions);
-  const std::filesystem::path dir = scratch();
+  const ScratchDirectory scratch;
   for (auto _ : bench) {
     bench.PauseTiming();
-    BenchRun b(text, dir);
+    BenchRun b(text, scratch.dir());
     ModelAnalysis analysis(b.run, 1);
     bench.ResumeTiming();
     analysis.run_data_phase(true, AnalysisUnits{});
   }
 }
 
+// The preparation of the iteration, its steps and its ending. The data
+// phase, the starting values and the first evaluation run untimed, and so
+// do the release of the run and the analysis.
+void BM_IterationAlone(benchmark::State& bench) {
+  const BenchModel& m = kModels[bench.range(0)];
+  const std::string text = bench_input(m, kOccasions);
+  const ScratchDirectory scratch;
+  std::optional<BenchRun> b;
+  std::optional<ModelAnalysis> analysis;
+  int iterations = 0;
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    analysis.reset();
+    b.reset();
+    b.emplace(text, scratch.dir());
+    analysis.emplace(b->run, 1);
+    analysis->run_to_iteration(true, AnalysisUnits{});
+    bench.ResumeTiming();
+    analysis->iterate_gauss_newton();
+    iterations = analysis->iterations_run();
+  }
+  bench.counters["iterations"] = iterations;
+}
+
 // Argument: 0 for mv 6, nf 2, ARMA(1,1), nlag 3; 1 for mv 20, nf 4, AR(2), nlag 5.
 BENCHMARK(BM_WholeAnalysis)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataPhase)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IterationAlone)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "program_services.h"
 
 #include "analysis/model_analysis.h"
+#include "bootstrap/summaries/bootstrap_summaries.h"
 #include "run/analysis_details.h"
 #include "run/specification_reader.h"
 
@@ -23,3 +24,12 @@ void ProgramServices::run_model_analysis(RunState& run, int model, bool is_origi
 void ProgramServices::generate_bootstrap_samples(RunState& run) {
   generator.generate_bootstrap_samples(run, analyses[0] ? analyses[0]->deleted_variables() : std::vector<int>());
 }
+
+void ProgramServices::number_model_parameters(RunState& run) {
+  summaries = std::make_unique<BootstrapSummaries>(run);
+  summaries->number_model_parameters();
+}
+
+void ProgramServices::summarize_dataset(RunState&) { summaries->summarize_dataset(); }
+
+void ProgramServices::free_summary_arrays(RunState&) { summaries->free_summary_arrays(); }

@@ -10,11 +10,13 @@
 #include "run/run_state.h"
 
 class ModelAnalysis;
+class BootstrapSummaries;
 
 // The services of the program as built so far: the specification reader,
 // the details print, the analysis of each model (one instance per model,
-// built at its first call) and the sample generation; the summaries and
-// tests do nothing yet.
+// built at its first call), the sample generation and the bootstrap
+// summaries (one object for the run, built by the numbering); the tests do
+// nothing yet.
 class ProgramServices : public RunServices {
  public:
   ProgramServices();
@@ -23,12 +25,13 @@ class ProgramServices : public RunServices {
   void print_analysis_details(RunState& run, int model) override;
   void run_model_analysis(RunState& run, int model, bool is_original_data, const AnalysisUnits& units) override;
   void generate_bootstrap_samples(RunState& run) override;
-  void number_model_parameters(RunState&) override {}
-  void summarize_dataset(RunState&) override {}
+  void number_model_parameters(RunState& run) override;
+  void summarize_dataset(RunState& run) override;
   void compute_bootstrap_tests(RunState&) override {}
-  void free_summary_arrays(RunState&) override {}
+  void free_summary_arrays(RunState& run) override;
 
  private:
   std::array<std::unique_ptr<ModelAnalysis>, 2> analyses;
   BootstrapSampleGenerator generator;
+  std::unique_ptr<BootstrapSummaries> summaries;
 };

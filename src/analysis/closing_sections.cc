@@ -19,12 +19,6 @@
 #include "util/matrix_printers.h"
 #include "util/report_headings.h"
 
-namespace {
-
-bool shows_correlated_shocks(int printtype) { return printtype == 3 || printtype == 20; }
-
-}  // namespace
-
 void ModelAnalysis::report_correlated_shocks() {
   const bool rotated = spec.fatype == kExploratory && spec.nf > 1;
   LaggedArray psi_star;
@@ -32,7 +26,7 @@ void ModelAnalysis::report_correlated_shocks() {
   const int degenerate =
       ma_shock_correlations(spec.nma, spec.nf, rotated ? B_rot : spec.Bval, rotated ? psi_rot : spec.psival,
                             psi_star, psi_sd);
-  if (!shows_correlated_shocks(spec.printtype)) return;
+  if (!prints_detailed_sections(spec.printtype)) return;
   print_correlated_shocks(psi_star, psi_sd);
   if (degenerate > 0)
     write_formatted(run.report_unit(),

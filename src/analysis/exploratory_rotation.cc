@@ -10,24 +10,16 @@
 #include "rotation/dynamic_rotation.h"
 #include "rotation/dynamic_transformation.h"
 
-namespace {
-
-constexpr int kTargetCriterion = 10;
-constexpr int kOrthogonalIdentifications = 1;
-constexpr int kDebugPrint = 20;
-
-}  // namespace
-
 void ModelAnalysis::rotate_exploratory_solution(bool is_original_data) {
   adopt_target_factor_names();
   rotate_into_reported_solution(fitted_solution());
   // Both RTYPEs store the oblique solution, so both align the bootstrap fits to it.
   store_boot_order_matrix(is_original_data);
-  if (spec.rotate_type == kOrthogonalIdentifications) {
+  if (spec.rotate_type == kOrthogonalRotation) {
     // No printout follows; the record still describes the solution it holds.
     const SolutionConditions found = weight_conditions(reported_solution());
-    NFLAG[4] = found.not_stationary;
-    NFLAG[5] = found.not_identified;
+    NFLAG[kNflagArNotStationary] = found.not_stationary;
+    NFLAG[kNflagMaNotIdentified] = found.not_identified;
     BootTheta11 = predicted_factor_covariance(phi_rot, psi_rot);
   } else {
     report_rotated_solution();
@@ -40,12 +32,12 @@ void ModelAnalysis::report_rotated_solution() {
                        estimates_title("oblique", spec.rot_criterion_name, ""));
   // The boundary flags 3 and 4 describe the fitted estimates, which the
   // rotation does not change; only the printout's own tests start afresh.
-  NFLAG[4] = 0;
-  NFLAG[5] = 0;
+  NFLAG[kNflagArNotStationary] = 0;
+  NFLAG[kNflagMaNotIdentified] = 0;
   const DynamicSolution rotated = reported_solution();
-  print_solution(solution_to_print(rotated), spec.printtype == kDebugPrint ? kPrintFull : kPrintCondensed, 1);
+  print_solution(solution_to_print(rotated), spec.printtype == kPrintLevelTrace ? kPrintFull : kPrintCondensed, 1);
   report_time_series_fit(load_rot, phi_rot, spec.epsval);
-  if (spec.printtype > 1) report_implied_and_free_phi(phi_rot);
+  if (spec.printtype >= kPrintLevelStandard) report_implied_and_free_phi(phi_rot);
 }
 
 void ModelAnalysis::rotate_into_reported_solution(const DynamicSolution& input) {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "util/cell_tables.h"
 #include "util/fortran_format.h"
 #include "util/report_headings.h"
 
 namespace {
 
 constexpr double kSpecifiedTargetGap = 1e-9;
-constexpr double kUnspecified = 9.0;
 
 struct PhiLayouts {
   std::string title;
@@ -70,7 +70,7 @@ TargetDeviation max_abs_deviation_from_target(const Matrix& values, const Matrix
   d.max_dev = -std::numeric_limits<double>::max();
   for (int j = 1; j <= values.cols(); ++j)
     for (int i = 1; i <= values.rows(); ++i) {
-      if (target != nullptr && !(std::abs((*target)(i, j) - kUnspecified) > kSpecifiedTargetGap)) continue;
+      if (target != nullptr && !(std::abs((*target)(i, j) - kUnspecifiedTarget) > kSpecifiedTargetGap)) continue;
       const double deviation = std::abs(target == nullptr ? values(i, j) : values(i, j) - (*target)(i, j));
       ++d.count;
       d.sum_sq += deviation * deviation;

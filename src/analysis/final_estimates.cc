@@ -20,7 +20,6 @@
 
 namespace {
 
-inline constexpr int kTracePrint = 20;
 inline constexpr double kUnitVarianceTolerance = 1e-6;
 inline constexpr double kVanishingPivot = 1e-15;   // D of Psi and of Theta
 inline constexpr double kAtLowerBound = 1e-4;
@@ -49,14 +48,15 @@ Vector strict_lower_part(const Vector& k, int n) {
 
 void ModelAnalysis::report_final_estimates() {
   std::ostream& report = run.report_unit();
-  engine.unpack_free_parameters(para_new);
+  Vector estimates = final_iteration().final_parameters();
+  engine.unpack_free_parameters(estimates);
   print_dash_line(report);
   print_star_box_title(report, run.context.title);
   spec.nlag = spec.NLCF;
   engine.implied_lagged_matrices(note_channel());
-  rescale_variables();
+  rescale_variables(estimates);
   // The fit value always belongs to the estimates reported and stored.
-  engine.unpack_free_parameters(para_new);
+  engine.unpack_free_parameters(estimates);
   LaggedArray implied;
   engine.implied_lagged_matrices(note_channel(), &implied);
   rep_sigma = leading_lags(implied, L);
@@ -85,6 +85,7 @@ void ModelAnalysis::report_final_estimates() {
     ::write_fitted_model_record(record_unit(run, kFittedModelUnit), record, fitted_model_sizes());
   }
   report_variance_tables();
+  const StpconCounters& counters = final_iteration().stpcon_counters();
   if (counters.nrep != 0 || counters.nacb != 0 || counters.ninc != 0) report_problem_parameters();
 }
 
@@ -96,21 +97,22 @@ void ModelAnalysis::print_final_solution() {
                                  &fit.phival,
                                  &spec.dpsival,
                                  true};
-  const int mode = spec.fatype == kConfirmatory && spec.printtype != kTracePrint ? kPrintCondensed : kPrintFull;
+  const int mode = spec.fatype == kConfirmatory && spec.printtype != kPrintLevelTrace ? kPrintCondensed : kPrintFull;
   const SolutionConditions found =
       ::print_solution(run.report_unit(), spec, L, run.iteration.ma_start_status, solution, mode, 0, BootTheta11);
   note_printout_tests(found.not_stationary != 0, found.not_identified != 0);
 }
 
 // Divides the loadings of a variable by the square root of its implied
-// variance and its unique variances by the variance. A parameter shared by
-// several elements is left as estimated, since one division cannot serve
-// every member; a non-positive implied variance cannot be rescaled.
-void ModelAnalysis::rescale_variables() {
+// variance and its unique variances by the variance, in the estimates. A
+// parameter shared by several elements is left as estimated, since one
+// division cannot serve every member; a non-positive implied variance
+// cannot be rescaled.
+void ModelAnalysis::rescale_variables(Vector& estimates) {
   std::ostream& report = run.report_unit();
   Vector variances(spec.mv, 0.0);
   for (int i = 1; i <= spec.mv; ++i) variances(i) = rep_sigma(0, i, i);
-  if (spec.printtype == kTracePrint) {
+  if (spec.printtype == kPrintLevelTrace) {
     empty_lines(report, 2);
     report << "Diagonal elements of R_0\n";
     for (int i = 1; i <= spec.mv; ++i) write_formatted(report, "(I2,5X,E20.10)", {i, variances(i)});
@@ -126,7 +128,7 @@ void ModelAnalysis::rescale_variables() {
                       {fit.paraname(code - kFirstCode)});
       return;
     }
-    para_new(code - kFirstCode) /= divisor;
+    estimates(code - kFirstCode) /= divisor;
   };
   for (int i = 1; i <= spec.mv; ++i) {
     if (!(std::abs(variances(i) - 1.0) > kUnitVarianceTolerance)) continue;
@@ -145,9 +147,9 @@ void ModelAnalysis::rescale_variables() {
 }
 
 void ModelAnalysis::set_boundary_flags(const Vector& eps, const Vector& dpsi, const Vector& dtheta) {
-  if (any_below(eps, spec.MERRORBL)) NFLAG[1] = 1;
-  if (any_below(dpsi, kVanishingPivot)) NFLAG[2] = 1;
-  if (any_below(dtheta, kVanishingPivot)) NFLAG[3] = 1;
+  if (any_below(eps, spec.MERRORBL)) NFLAG[kNflagErrorVariance] = 1;
+  if (any_below(dpsi, kVanishingPivot)) NFLAG[kNflagPsiPivot] = 1;
+  if (any_below(dtheta, kVanishingPivot)) NFLAG[kNflagThetaPivot] = 1;
 }
 
 void ModelAnalysis::report_variance_tables() {
@@ -173,14 +175,16 @@ void ModelAnalysis::report_problem_parameters() {
   print_boxed_heading(report, "Problem parameters");
   write_formatted(report, "(A20,5X,A10,5X,A12)",
                   {std::string("Parameter Name"), std::string("Problem"), std::string("Value")});
+  const IntVector& INB = final_iteration().status_codes();
+  const Vector& Plo = final_iteration().lower_bounds();
   for (int k = 1; k <= fit.npar(); ++k) {
     std::string problem;
     switch (INB(k)) {
-      case -1: problem = "W. BOUND"; break;
-      case 0: problem = "REDUNDANT"; break;
+      case kStpconInconsistent: problem = "W. BOUND"; break;
+      case kStpconRedundant: problem = "REDUNDANT"; break;
       // A parameter held at its lower bound stays "L BOUND" when the
       // rescaling has moved it below that bound.
-      case 1: problem = fit.para(k) - Plo(k) < kAtLowerBound ? "L BOUND" : "U BOUND"; break;
+      case kStpconHeld: problem = fit.para(k) - Plo(k) < kAtLowerBound ? "L BOUND" : "U BOUND"; break;
       default: continue;
     }
     write_formatted(report, "(A20,5X,A10,5X,E15.6)", {fit.paraname(k), problem, fit.para(k)});
@@ -220,6 +224,6 @@ void ModelAnalysis::write_fit_result_record(const Matrix& loadings, const Matrix
 }
 
 void ModelAnalysis::note_printout_tests(bool ar_not_stationary, bool ma_not_identified) {
-  if (ar_not_stationary) NFLAG[4] = 1;
-  if (ma_not_identified) NFLAG[5] = 1;
+  if (ar_not_stationary) NFLAG[kNflagArNotStationary] = 1;
+  if (ma_not_identified) NFLAG[kNflagMaNotIdentified] = 1;
 }

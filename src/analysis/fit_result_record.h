@@ -6,19 +6,23 @@
 // A (a, m, m) when a > 0, B (q, m, m) when q > 0, Phi (L + 1 lags, m, m),
 // Theta11 (m, m). The record carries no sizes.
 #include <array>
+#include <cstddef>
 #include <iosfwd>
 
 #include "analysis/fitted_model_record.h"
 #include "util/matrix.h"
 #include "util/record_file.h"
 
-// NFLAG(k) is element k - 1:
-//   1 start flag of start_com (0 when the start was read from a record);
-//   2 a unique variance below MERRORBL; 3 an element of D of Psi below
-//   1e-15; 4 an element of D of Theta below 1e-15; 5 AR weights of a printed
-//   solution not stationary; 6 MA weights of a printed solution not
-//   identified; 7 the iteration ended unconverged at its best point;
-//   8 nrep and 9 nacb of STPCON.
+// The slots of NFLAG: NFLAG(k) is element k - 1 of the array.
+inline constexpr std::size_t kNflagStart = 0;            // 1: start_com's flag (0 for a start read from a record)
+inline constexpr std::size_t kNflagErrorVariance = 1;    // 2: a unique variance below MERRORBL
+inline constexpr std::size_t kNflagPsiPivot = 2;         // 3: an element of D of Psi below 1e-15
+inline constexpr std::size_t kNflagThetaPivot = 3;       // 4: an element of D of Theta below 1e-15
+inline constexpr std::size_t kNflagArNotStationary = 4;  // 5: AR weights of a printed solution not stationary
+inline constexpr std::size_t kNflagMaNotIdentified = 5;  // 6: MA weights of a printed solution not identified
+inline constexpr std::size_t kNflagUnconverged = 6;      // 7: the iteration ended unconverged at its best point
+inline constexpr std::size_t kNflagNrep = 7;             // 8: nrep of STPCON
+inline constexpr std::size_t kNflagNacb = 8;             // 9: nacb of STPCON
 inline constexpr int kStatusFlagCount = 9;
 
 struct FitResultRecord {

@@ -1,6 +1,8 @@
-// The constrained Gauss-Newton iteration of a fit: the first evaluation at
-// the starting values, then steps from STPCON searched by halving under a
-// penalised merit test, with the best point kept for an unconverged ending.
+// The constrained Gauss-Newton iteration of a fit (GaussNewtonIteration):
+// steps from STPCON searched by halving under a penalised merit test, with
+// the best point kept for an unconverged ending.
+#include "analysis/gauss_newton_iteration.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -9,11 +11,8 @@
 #include <vector>
 
 #include "analysis/lagged_data.h"
-#include "analysis/model_analysis.h"
-#include "analysis/weighted_ssr.h"
 #include "util/fortran_format.h"
 #include "util/matrix_algebra.h"
-#include "util/matrix_printers.h"
 #include "util/report_headings.h"
 
 namespace {
@@ -23,7 +22,6 @@ inline constexpr double kCosineLimit = 1e-4;       // largest residual cosine
 inline constexpr double kConstraintLimit = 1e-6;   // largest summed constraint value
 inline constexpr double kNoBestPoint = 1e20;
 inline constexpr double kRhoLowerBound = 0.001;
-inline constexpr int kTracePrint = 20;
 
 template <typename Codes>
 void bound_pattern(const Codes& fix, double lower, double upper, Vector& Plo, Vector& Pup) {
@@ -42,78 +40,61 @@ double largest_constraint_value(const Matrix& constraints) {
   return largest;
 }
 
-void add_into(Vector& total, const Vector& part) {
-  for (int i = 1; i <= total.size(); ++i) total(i) += part(i);
-}
-
-void add_into(Matrix& total, const Matrix& part) {
-  for (int j = 1; j <= total.cols(); ++j)
-    for (int i = 1; i <= total.rows(); ++i) total(i, j) += part(i, j);
+void print_iteration_row(std::ostream& report, int t, int code, const std::array<double, 4>& info, int nrep,
+                         int nacb) {
+  write_formatted(report, "(2I6,4F12.6,2I5)", {t, code, info[0], 2.0 * info[1], info[2], info[3], nrep, nacb});
 }
 
 }  // namespace
 
-LdlNoteChannel ModelAnalysis::note_channel() {
-  return LdlNoteChannel{run.model1.printtype, run.console(), run.report_unit()};
-}
+GaussNewtonIteration::GaussNewtonIteration(EstimationEngine& model_engine, const ModelSpecification& model,
+                                           ModelFitState& state, const IterationControl& iteration_control)
+    : engine(model_engine), spec(model), fit(state), control(iteration_control) {}
 
-void ModelAnalysis::compute_weighted_ssr() {
-  fit_value = weighted_sum_of_squared_residuals(Tsigma, rep_sigma, weight, spec.printtype, run.report_unit(), Sigma,
-                                                resid_sigma);
-}
-
-void ModelAnalysis::evaluate_at_starting_values() {
-  std::ostream& report = run.report_unit();
-  const LdlNoteChannel notes = note_channel();
+void GaussNewtonIteration::evaluate_start_constraints(const LdlNoteChannel& notes, std::ostream& report) {
+  r = std::max(spec.nar, spec.nma);
+  const int rm = r * spec.nf;
+  nc = spec.nf + rm * (rm + 1) / 2;
   const int npar = fit.npar();
-  pack_starting_values();
   engine.implied_lagged_matrices(notes);
   engine.implied_jacobian();
   constraints.assign(npar + 1, nc, 0.0);
   Tconstraints.assign(npar + 1, nc, 0.0);
   engine.constraint_values_and_jacobian(constraints);
-  if (spec.printtype == kTracePrint) {
+  if (spec.printtype == kPrintLevelTrace) {
     write_free(report, {std::string("constraints")});
     std::vector<FormatItem> values;
     for (int j = 1; j <= nc; ++j) values.emplace_back(constraints(npar + 1, j));
     write_formatted(report, "(5E15.5)", values);
   }
-  rep_sigma.assign(L, spec.mv, spec.mv, 0.0);
-  resid_sigma.assign(L, spec.mv, spec.mv, 0.0);
-  engine.implied_lagged_matrices(notes, &rep_sigma);
-  if (spec.printtype == kTracePrint) {
-    print_dash_line(report);
-    print_boxed_heading(report, "Common factor autocorrelation matrices: Starting values");
-    for (int l = 0; l <= L; ++l) {
-      write_free(report, {std::string("lag "), l});
-      print_matrix_auto_format_rect(lag_block(fit.phival, l), spec.nf, spec.nf, spec.NDECIMAL, spec.fnames,
-                                    spec.fnames, report);
-      empty_lines(report, 3);
-    }
-  }
-  weight.assign(L + 1, 0.0);
-  for (int l = 1; l <= L + 1; ++l) weight(l) = spec.LagWeight(l);
-  compute_weighted_ssr();
 }
 
-// One full evaluation: implied matrices, Jacobian, constraints, and the
-// cross-products of every individual summed.
-void ModelAnalysis::evaluate_trial_point(const Vector& x) {
-  engine.unpack_free_parameters(x);
-  engine.implied_lagged_matrices(note_channel(), &rep_sigma);
-  engine.implied_jacobian();
-  engine.constraint_values_and_jacobian(constraints);
+// Taug_hessian and Tconstraints := the sums over the individuals of their
+// augmented matrices and of constraints, at the point rep_sigma and the
+// engine's Jacobian and constraints describe.
+void GaussNewtonIteration::sum_cross_products(const GaussNewtonData& data, const LaggedArray& rep_sigma) {
   Taug_hessian.fill(0.0);
   Tconstraints.fill(0.0);
-  for (const LaggedArray& individual : Tsigma) {
+  for (const LaggedArray& individual : data.Tsigma) {
     Sigma = leading_lags(individual, L);
-    engine.gauss_newton_cross_products(Sigma, rep_sigma, fit.whole_derivative, constraints, aug_hessian, weight);
-    add_into(Taug_hessian, aug_hessian);
-    add_into(Tconstraints, constraints);
+    engine.gauss_newton_cross_products(Sigma, rep_sigma, fit.whole_derivative, constraints, aug_hessian,
+                                       data.weight);
+    add_in_place(Taug_hessian, aug_hessian);
+    add_in_place(Tconstraints, constraints);
   }
 }
 
-void ModelAnalysis::set_parameter_bounds() {
+// One full evaluation of para_new: implied matrices, Jacobian, constraints,
+// and the cross-products of every individual summed.
+void GaussNewtonIteration::evaluate_trial_point(const GaussNewtonData& data, LaggedArray& rep_sigma) {
+  engine.unpack_free_parameters(para_new);
+  engine.implied_lagged_matrices(data.notes, &rep_sigma);
+  engine.implied_jacobian();
+  engine.constraint_values_and_jacobian(constraints);
+  sum_cross_products(data, rep_sigma);
+}
+
+void GaussNewtonIteration::set_parameter_bounds() {
   const double parameter_bound = 2.5 * std::pow(2.0, kPassIndex);
   const int n = fit.npar() + nc;
   Plo.assign(n, -parameter_bound);
@@ -127,39 +108,16 @@ void ModelAnalysis::set_parameter_bounds() {
   }
 }
 
-void ModelAnalysis::print_iteration_row(int t, int code, const std::array<double, 4>& info,
-                                        const StpconCounters& at) {
-  write_formatted(run.report_unit(), "(2I6,4F12.6,2I5)",
-                  {t, code, info[0], 2.0 * info[1], info[2], info[3], at.nrep, at.nacb});
-}
-
-void ModelAnalysis::record_best_point(int t) {
-  best_recorded = true;
-  best_t = t;
-  best_step_code = step_code;
-  best_nrep = counters.nrep;
-  best_nacb = counters.nacb;
-  best_repsigma = rep_sigma;
-  best_iteration = inf_iteration;
-  best_inb = INB;
-  best_para = para_new;
-  best_d = D;
-}
-
 // The summed system at the starting values, the bounds, the table head and
 // row 0, and an empty best record.
-void ModelAnalysis::prepare_iteration() {
-  std::ostream& report = run.report_unit();
+void GaussNewtonIteration::prepare(const GaussNewtonData& data, const LaggedArray& rep_sigma, double fit_value,
+                                   std::ostream& report) {
   const int npar = fit.npar();
   const int naug = npar + 1 + nc;
+  L = rep_sigma.max_lag();
   aug_hessian.assign(packed_size(naug), 0.0);
   Taug_hessian.assign(packed_size(naug), 0.0);
-  for (const LaggedArray& individual : Tsigma) {
-    Sigma = leading_lags(individual, L);
-    engine.gauss_newton_cross_products(Sigma, rep_sigma, fit.whole_derivative, constraints, aug_hessian, weight);
-    add_into(Taug_hessian, aug_hessian);
-    add_into(Tconstraints, constraints);
-  }
+  sum_cross_products(data, rep_sigma);
   D.assign(naug, 0.0);
   para_old = fit.para;
   para_new = para_old;
@@ -187,7 +145,7 @@ void ModelAnalysis::prepare_iteration() {
   write_formatted(report, "(2I6,F12.6,2A12,F12.6)",
                   {0, 0, fit_value, std::string(""), std::string(""), largest_constraint_value(constraints)});
 
-  converged = false;
+  converged_mark = false;
   step_length = 2.0;
   step_code = 0;
   criteria_held_at = -1;
@@ -200,19 +158,19 @@ void ModelAnalysis::prepare_iteration() {
   best_t = 0;
 }
 
-void ModelAnalysis::iterate_gauss_newton() {
-  std::ostream& report = run.report_unit();
+void GaussNewtonIteration::iterate(const GaussNewtonData& data, std::ostream& report, LaggedArray& rep_sigma,
+                                   double& fit_value) {
   const int npar = fit.npar();
   const int naug = npar + 1 + nc;
-  const int ISTEPGN = run.iteration.ISTEPGN;
-  const int NSTOPGN = run.iteration.NSTOPGN;
+  const int ISTEPGN = control.ISTEPGN;
+  const int NSTOPGN = control.NSTOPGN;
   assert(spec.MAXIT >= 1 && ISTEPGN >= 1);  // refused when the specification is settled
-  prepare_iteration();
+  prepare(data, rep_sigma, fit_value, report);
 
   const double smallest_step = std::pow(2.0, -(ISTEPGN - 1));
   bool no_improvement = false;
   int t = 1;
-  for (; t <= spec.MAXIT && !converged && !no_improvement; ++t) {
+  for (; t <= spec.MAXIT && !converged_mark && !no_improvement; ++t) {
     engine.STPCON(Taug_hessian, D, para_new, Plo, Pup, naug, nc, V, counters, INA, INB, report);
     for (int j = 1; j <= nc; ++j) lagrange(j) = D(npar + j);
     for (int u = 1; u <= ISTEPGN; ++u) {
@@ -223,14 +181,14 @@ void ModelAnalysis::iterate_gauss_newton() {
         if (para_new(i) < Plo(i)) para_new(i) = Plo(i);
         if (para_new(i) > Pup(i)) para_new(i) = Pup(i);
       }
-      evaluate_trial_point(para_new);
+      evaluate_trial_point(data, rep_sigma);
       for (int j = 1; j <= nc; ++j) conval_new(j) = std::abs(Tconstraints(npar + 1, j));
       engine.convergence_criteria(Taug_hessian, INB, lagrange, naug, nc, Tconstraints, inf_iteration);
-      print_iteration_row(t, step_code, inf_iteration, counters);
+      print_iteration_row(report, t, step_code, inf_iteration, counters.nrep, counters.nacb);
 
       if (inf_iteration[2] < kCosineLimit && inf_iteration[3] < kConstraintLimit) {
         if (criteria_held_at == t - 1) {
-          converged = true;
+          converged_mark = true;
           break;
         }
         criteria_held_at = t;
@@ -243,10 +201,8 @@ void ModelAnalysis::iterate_gauss_newton() {
         merit_old += std::abs(lagrange(j)) * conval_old(j);
       }
       if (merit_new < merit_old) {
-        fit_value = inf_iteration[0];
-        para_old = para_new;
-        conval_old = conval_new;
-        if (inf_iteration[1] < best_iteration[1]) record_best_point(t);
+        take_trial_point(fit_value);
+        if (inf_iteration[1] < best_iteration[1]) record_best_point(t, rep_sigma);
         else if (t - best_t > NSTOPGN) no_improvement = true;
         D.fill(0.0);
         if (u == 1) step_length = std::min(2.0 * step_length, 1.0);
@@ -256,9 +212,7 @@ void ModelAnalysis::iterate_gauss_newton() {
       if (step_code == ISTEPGN - 1) {
         // The smallest step is taken even when it does not lower the merit.
         step_length = 2.0 * step_length;
-        fit_value = inf_iteration[0];
-        para_old = para_new;
-        conval_old = conval_new;
+        take_trial_point(fit_value);
         D.fill(0.0);
         break;
       }
@@ -266,15 +220,32 @@ void ModelAnalysis::iterate_gauss_newton() {
     iteration_count = t;
   }
 
-  NFLAG[7] = counters.nrep;
-  NFLAG[8] = counters.nacb;
-  if (converged) end_converged();
-  else end_unconverged(iteration_count);
-  if (spec.printtype == kTracePrint) print_iteration_dump();
+  if (converged_mark) end_converged(report);
+  else end_unconverged(iteration_count, report, rep_sigma);
+  if (spec.printtype == kPrintLevelTrace) print_iteration_dump(report);
 }
 
-void ModelAnalysis::end_converged() {
-  std::ostream& report = run.report_unit();
+// The trial point becomes the current one.
+void GaussNewtonIteration::take_trial_point(double& fit_value) {
+  fit_value = inf_iteration[0];
+  para_old = para_new;
+  conval_old = conval_new;
+}
+
+void GaussNewtonIteration::record_best_point(int t, const LaggedArray& rep_sigma) {
+  best_recorded = true;
+  best_t = t;
+  best_step_code = step_code;
+  best_nrep = counters.nrep;
+  best_nacb = counters.nacb;
+  best_repsigma = rep_sigma;
+  best_iteration = inf_iteration;
+  best_inb = INB;
+  best_para = para_new;
+  best_d = D;
+}
+
+void GaussNewtonIteration::end_converged(std::ostream& report) const {
   report << "A step of x stands for 2 to the power of minus x\n";
   report << "\nIteration procedure complete.\n\n";
   report << "Convergence limit for residual cosines = 0.000100 on 2 consecutive iterations.\n\n";
@@ -285,8 +256,7 @@ void ModelAnalysis::end_converged() {
 // The best point by its penalised fit becomes the final point. Without one
 // (every step forced) the last evaluated point stands, which is the last
 // forced step.
-void ModelAnalysis::end_unconverged(int t) {
-  std::ostream& report = run.report_unit();
+void GaussNewtonIteration::end_unconverged(int t, std::ostream& report, LaggedArray& rep_sigma) {
   if (best_recorded) {
     step_code = best_step_code;
     rep_sigma = best_repsigma;
@@ -300,22 +270,16 @@ void ModelAnalysis::end_unconverged(int t) {
     best_nrep = counters.nrep;
     best_nacb = counters.nacb;
   }
-  write_formatted(report, "(2I6,4F12.6,2I5)",
-                  {best_t, best_step_code, inf_iteration[0], 2.0 * inf_iteration[1], inf_iteration[2],
-                   inf_iteration[3], best_nrep, best_nacb});
+  print_iteration_row(report, best_t, best_step_code, inf_iteration, best_nrep, best_nacb);
   report << "\nA step of x stands for 2 to the power of minus x\n";
   report << "WARNING: Premature termination of iteration\n";
   if (t < spec.MAXIT)
-    write_formatted(report, "('No improvement in P. SSR over ',I4,' iterations.')", {run.iteration.NSTOPGN});
+    write_formatted(report, "('No improvement in P. SSR over ',I4,' iterations.')", {control.NSTOPGN});
   else
     write_formatted(report, "('Maximum number of ',I4,' iterations attained.')", {spec.MAXIT});
-  NFLAG[6] = 1;
-  NFLAG[7] = best_nrep;
-  NFLAG[8] = best_nacb;
 }
 
-void ModelAnalysis::print_iteration_dump() {
-  std::ostream& report = run.report_unit();
+void GaussNewtonIteration::print_iteration_dump(std::ostream& report) const {
   write_free(report, {std::string("the d matrix")});
   std::vector<FormatItem> d;
   for (int i = 1; i <= D.size(); ++i) d.emplace_back(D(i));

@@ -4,23 +4,17 @@
 #include <cassert>
 #include <cmath>
 #include <ostream>
+#include <string>
 
 #include "analysis/lagged_data.h"
 #include "analysis/lagged_matrix_record.h"
 #include "analysis/threshold_record.h"
 #include "analysis/variable_deletion.h"
 #include "data/polychoric_lagged.h"
+#include "data/polychoric_pair.h"
 #include "run/side_files.h"
 #include "util/fatal_stop.h"
 #include "util/fortran_format.h"
-
-namespace {
-
-constexpr int kOrthogonalIdentifications = 1;
-constexpr int kNoShockLags = -1000;
-constexpr int kThresholdSlots = 11;  // slots 0..10 of every ordinal variable
-
-}  // namespace
 
 ModelAnalysis::ModelAnalysis(RunState& state, int which)
     : run(state), model(which), spec(state.spec(which)), fit(state.fit(which)), engine(spec, fit) {}
@@ -39,12 +33,13 @@ void ModelAnalysis::run_model_analysis(bool is_original_data, const AnalysisUnit
     return;
   }
   iterate_gauss_newton();
+  repeat_unconverged_iteration();
   spec.nlag = spec.NLCF;  // the reports of the estimates cover the reported lags
   report_final_estimates();
   if (spec.fatype == kConfirmatory || spec.nf == 1) report_unrotated_solution();
   if (spec.fatype == kExploratory && spec.nf > 1) {
     rotate_exploratory_solution(is_original_data);
-    if (spec.rotate_type == kOrthogonalIdentifications) {
+    if (spec.rotate_type == kOrthogonalRotation) {
       report_orthogonal_identifications();
       release_work_arrays();
       return;
@@ -56,6 +51,19 @@ void ModelAnalysis::run_model_analysis(bool is_original_data, const AnalysisUnit
   if (spec.fatype == kConfirmatory && spec.write_fit_record == 1) write_confirmatory_fit_record();
   if (spec.shock != 0 && spec.shock != kNoShockLags) report_shock_factor_representation();
   release_work_arrays();
+}
+
+void ModelAnalysis::run_to_iteration(bool is_original_data, const AnalysisUnits& units) {
+  run_data_phase(is_original_data, units);
+  find_starting_values();
+  evaluate_at_starting_values();
+}
+
+void ModelAnalysis::iterate_gauss_newton() {
+  gauss_newton.iterate(GaussNewtonData{Tsigma, weight, note_channel()}, run.report_unit(), rep_sigma, fit_value);
+  if (!gauss_newton.converged()) NFLAG[kNflagUnconverged] = 1;
+  NFLAG[kNflagNrep] = gauss_newton.final_nrep();
+  NFLAG[kNflagNacb] = gauss_newton.final_nacb();
 }
 
 void ModelAnalysis::run_data_phase(bool is_original_data, const AnalysisUnits& units) {
@@ -79,6 +87,8 @@ void ModelAnalysis::run_data_phase(bool is_original_data, const AnalysisUnits& u
                                          std::to_string(record_unit(run, *units.lagged_in_unit).records_read()) +
                                          " of file " + record_unit(run, *units.lagged_in_unit).path();
   ModelFreePhi.assign(Tsigma.size(), LaggedArray(spec.NLCF, spec.nf, spec.nf, 0.0));
+  if (is_original_data && observed_data_sets == run.boot.ISAMPLE)
+    note_unread_data(run.input_unit(), run.output_unit(), run.console());
   if (model == 1 && spec.PFACTOR == 1) lagged_sum_of_squares_value = lagged_sum_of_squares_of(Tsigma, L);
   Sigma = pool_individuals(Tsigma, L);
   first_call_done = true;
@@ -91,10 +101,8 @@ void ModelAnalysis::adjust_entry_options() {
 
 void ModelAnalysis::clear_status_fields() {
   BootTheta11.assign(spec.nf, spec.nf, 0.0);
-  r = std::max(spec.nar, spec.nma);
-  const int rm = r * spec.nf;
-  nc = spec.nf + rm * (rm + 1) / 2;
   NFLAG.fill(0);
+  kept_first_iteration.reset();
   singular_psi_flag = 0;
   singular_phi0_flag = 0;
   fit.loadfix_fake.assign(spec.mv, spec.nf, 0);
@@ -199,11 +207,11 @@ void ModelAnalysis::delete_flagged_variables() {
       if (spec.Deleted_variables(i) != 0) SmallSD(i) = 1;
   settled_deletion = delete_manifest_variables(spec, fit.loadfix_fake, SmallSD, Sigma, Tsigma, run.report_unit());
   if (spec.mv < spec.nf) {
-    write_formatted(run.report_unit(),
-                    "(' ERROR: after the deletion ',I4,' manifest variables remain, fewer than the ',I4,' factors.')",
-                    {spec.mv, spec.nf});
+    const std::string line = " ERROR: after the deletion " + format_I(spec.mv, 4) +
+                             " manifest variables remain, fewer than the " + format_I(spec.nf, 4) + " factors.\n";
+    run.report_unit() << line;
     run.console() << " ERROR: fewer manifest variables than factors remain after the deletion" << std::endl;
-    throw FatalStop{};
+    throw FatalStop{line};
   }
 }
 
@@ -241,11 +249,11 @@ void ModelAnalysis::stop_unless_fit_value_finite() {
                               format_E(largest, 12, 4);
   run.report_unit() << message << '\n';
   run.console() << message << std::endl;
-  throw FatalStop{};
+  throw FatalStop{message + '\n'};
 }
 
 bool ModelAnalysis::prints_data() const {
-  return spec.printtype == 2 || spec.printtype == 3 || spec.printtype == 20;
+  return prints_optional_sections(spec.printtype);
 }
 
 void ModelAnalysis::print_individual(int s) {

@@ -3,13 +3,17 @@
 // (an observed data set, the stored lagged matrices of individuals, or a
 // bootstrap sample), with its report and the records the later phases read.
 // One instance per model, built on that model's ModelSpecification and
-// ModelFitState; the work arrays are members and belong to one call.
+// ModelFitState. The work arrays are members: those of the data and the
+// reports are released at the end of every call, while the iteration keeps
+// its arrays for the next fit.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "estimation/estimation_engine.h"
 #include "analysis/fit_result_record.h"
+#include "analysis/gauss_newton_iteration.h"
 #include "analysis/solution_printout.h"
 #include "model/process_model.h"
 #include "model/start_values.h"
@@ -22,6 +26,10 @@ struct DynamicSolution;
 class ModelAnalysis {
  public:
   ModelAnalysis(RunState& run, int model);
+  // The iteration refers to this instance's engine, so a copy would work
+  // on the original's.
+  ModelAnalysis(const ModelAnalysis&) = delete;
+  ModelAnalysis& operator=(const ModelAnalysis&) = delete;
 
   // One call: the data phase, then the steps of the fit in their order.
   // Leaves NLAG at the largest lag of the fit L on return and releases the
@@ -35,6 +43,14 @@ class ModelAnalysis {
   // afterwards. The work arrays stay until the next call.
   void run_data_phase(bool is_original_data, const AnalysisUnits& units);
 
+  // The steps before the iteration (the data phase, the starting values and
+  // the first evaluation), and the iteration alone with its status flags, as
+  // run_model_analysis runs them when it iterates. The fit benchmark times
+  // the iteration apart; the final estimates and reports are not made, and
+  // the work arrays stay until the next call.
+  void run_to_iteration(bool is_original_data, const AnalysisUnits& units);
+  void iterate_gauss_newton();
+
   // What the data phase leaves, for the steps of the fit.
   const LaggedArray& pooled_sigma() const { return Sigma; }             // lags 0..L, the mean of Tsigma
   const std::vector<LaggedArray>& individual_sigma() const { return Tsigma; }  // lags 0..NLCF each
@@ -47,10 +63,10 @@ class ModelAnalysis {
 
   // What the fit leaves for the reports and the tests.
   double fitted_value() const { return fit_value; }
-  const std::array<int, 9>& status_flags() const { return NFLAG; }
+  const std::array<int, kStatusFlagCount>& status_flags() const { return NFLAG; }
   const StartValueArrays& starting_values() const { return start; }
-  int iterations_run() const { return iteration_count; }
-  bool iteration_converged() const { return converged; }
+  int iterations_run() const { return final_iteration().iterations_run(); }
+  bool iteration_converged() const { return final_iteration().converged(); }
 
   // The printout of a solution raises NFLAG 5 (AR weights not stationary)
   // and NFLAG 6 (MA weights not identified); it never lowers them.
@@ -78,14 +94,14 @@ class ModelAnalysis {
   void print_individual(int s);
   std::string data_set_label(int s) const;
 
-  // The steps of the fit, in their order; each does nothing yet.
+  // The steps of the fit, in their order (the iteration is public above).
   void find_starting_values();                  // a fitted-model record or start_com
   void evaluate_at_starting_values();           // first evaluation and fit value
   void stop_unless_fit_value_finite();          // data that cannot be fitted stop the run
   void report_measurement_error_variances();    // Yule-Walker exit, before its solution
   void write_fitted_model_record();             // OUTBINA = 1
   void rotate_and_report_yule_walker(bool is_original_data);  // Yule-Walker solution and its fit-result record
-  void iterate_gauss_newton();                  // constrained Gauss-Newton iteration
+  void repeat_unconverged_iteration();          // unconverged from doubtful MA weights: once more, halved
   void report_final_estimates();                // rescaling, estimates, problem parameters
   void report_unrotated_solution();             // per individual; one-factor fit-result record
   void rotate_exploratory_solution(bool is_original_data);  // rotation and its fit-result record
@@ -128,21 +144,14 @@ class ModelAnalysis {
 
   bool prints_data() const;
 
-  // Starting values, the iteration and the final estimates.
+  // Starting values, the first evaluation and the final estimates.
   void read_starting_record();
   void compute_starting_values();
   void adjust_starting_values();
   void pack_starting_values();
   void compute_weighted_ssr();
-  void evaluate_trial_point(const Vector& x);
-  void set_parameter_bounds();
-  void prepare_iteration();
-  void print_iteration_row(int t, int code, const std::array<double, 4>& info, const StpconCounters& counters);
-  void record_best_point(int t);
-  void end_converged();
-  void end_unconverged(int t);
-  void print_iteration_dump();
-  void rescale_variables();
+  void rescale_variables(Vector& estimates);
+  bool has_free_process_weights() const;
   void set_boundary_flags(const Vector& eps, const Vector& dpsi, const Vector& dtheta);
   void report_variance_tables();
   void print_final_solution();
@@ -169,9 +178,7 @@ class ModelAnalysis {
   // Values of one call.
   int L = 0;                   // the largest lag of the fit
   int results_unit_of_call = 0;
-  int r = 0;                   // max(NAR, NMA)
-  int nc = 0;                  // identification constraints
-  std::array<int, 9> NFLAG{};
+  std::array<int, kStatusFlagCount> NFLAG{};
   int singular_psi_flag = 0;   // orthogonal identifications
   int singular_phi0_flag = 0;
   Matrix BootTheta11;          // (nf, nf)
@@ -190,36 +197,29 @@ class ModelAnalysis {
   IntVector SmallSD;                     // deletion flags of the current individual
   double lagged_sum_of_squares_value = 0.0;  // PFACTOR: lags 1..L of every individual
 
-  // The fit: the process model on this model's records (the engine above).
+  // The fit: the process model on this model's records (the engine above)
+  // and the iteration, which keeps its own state from fit to fit.
   ProcessModel process{spec, fit};
+  GaussNewtonIteration gauss_newton{engine, spec, fit, run.iteration};
+  // A repeated iteration that does not converge and ends above the first
+  // leaves the first iteration's final point to the estimates: its copy,
+  // held until the next fit, with the SSR, implied matrices and status flags
+  // of that point.
+  struct FirstIteration {
+    GaussNewtonIteration iteration;
+    LaggedArray rep_sigma;
+    double fit_value = 0.0;
+    std::array<int, kStatusFlagCount> NFLAG{};
+  };
+  std::optional<FirstIteration> kept_first_iteration;
+  // The iteration whose final point the estimates and reports take.
+  const GaussNewtonIteration& final_iteration() const {
+    return kept_first_iteration ? kept_first_iteration->iteration : gauss_newton;
+  }
   StartValueArrays start;
+  Vector numbered_para;          // para as numbered, before the start is packed (rho and xi start there)
   double fit_value = 0.0;        // SSR of the current point (last accepted or forced step)
-  Matrix constraints;            // (npar + 1, nc): one individual's constraint derivatives and values
-  Matrix Tconstraints;           // the same summed over the individuals
   LaggedArray rep_sigma;         // (L, mv, mv): implied manifest matrices of the current point
   LaggedArray resid_sigma;       // (L, mv, mv): last individual's weighted squared residuals
   Vector weight;                 // (L + 1): LagWeight(1..L+1)
-  Vector aug_hessian;            // packed augmented matrix of one individual
-  Vector Taug_hessian;           // summed over the individuals
-  Vector D;                      // (naug): step, then multipliers
-  Vector Plo, Pup;               // (npar + nc): bounds of parameters and multipliers
-  Vector V;                      // (npar + nc): STPCON's work vector
-  IntVector INA, INB;            // (npar + nc): STPCON's status arrays
-  Vector para_old, para_new;     // (npar): current and trial (after the iteration: final) vectors
-  Vector lagrange;               // (nc): multipliers of the current step
-  Vector conval_old, conval_new; // (nc): absolute summed constraint values
-  std::array<double, 4> inf_iteration{};  // SSR, half P.SSR, largest cosine, largest constraint
-  StpconCounters counters;
-  // The best point by its penalised fit.
-  LaggedArray best_repsigma;
-  IntVector best_inb;
-  std::array<double, 4> best_iteration{};
-  Vector best_para, best_d;
-  int best_t = 0, best_step_code = 0, best_nrep = 0, best_nacb = 0;
-  bool best_recorded = false;
-  int step_code = 0;
-  double step_length = 2.0;
-  int criteria_held_at = -1;     // iteration at which the convergence criteria last held
-  bool converged = false;
-  int iteration_count = 0;
 };

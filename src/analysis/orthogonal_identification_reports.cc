@@ -88,7 +88,7 @@ void ModelAnalysis::report_uncorrelated_factors_and_shocks() {
     return;
   }
   keep_reported_solution(identified);
-  if (spec.printtype != 3 && spec.printtype != 20) return;
+  if (!prints_detailed_sections(spec.printtype)) return;
   print_dash_line(report);
   print_star_box_title(report, "Alternative Identification: Uncorrelated factors and uncorrelated shocks");
   write_formatted(report, "(//)", {});

@@ -16,8 +16,6 @@ namespace {
 
 constexpr int kTableDecimals = 3;
 
-bool prints_residuals(int printtype) { return printtype == 2 || printtype == 3 || printtype == 20; }
-
 NameList lag_labels(int L) {
   NameList labels(L + 1);
   for (int k = 0; k <= L; ++k) labels(k + 1) = format_A("Lag" + format_I(k, 2), 8);
@@ -110,7 +108,7 @@ void report_residuals_and_discrepancy(std::ostream& report, const ModelSpecifica
     for (int j = 1; j <= p; ++j)
       for (int i = 1; i <= p; ++i)
         for (int k = 0; k <= L; ++k) resid_sigma(k, i, j) = R(k, i, j) - rep_sigma(k, i, j);
-    if (prints_residuals(spec.printtype)) print_residual_matrices(report, spec, L, s, resid_sigma);
+    if (prints_optional_sections(spec.printtype)) print_residual_matrices(report, spec, L, s, resid_sigma);
     print_dash_line(report);
     print_boxed_heading(report, "Discrepancy function: Sum of squared residuals");
     Matrix sse_vector = discrepancy_sums(resid_sigma, L);

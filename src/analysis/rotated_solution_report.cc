@@ -24,7 +24,7 @@ int fails_condition(const Matrix3& W) {
 
 void print_rotation_trace_heading(std::ostream& report, int printtype) {
   write_formatted(report, "(//)", {});
-  if (printtype == 3 || printtype == 20) print_boxed_heading(report, "Rotation iteration information");
+  if (prints_detailed_sections(printtype)) print_boxed_heading(report, "Rotation iteration information");
   write_formatted(report, "(//)", {});
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/factor_autocorrelation_report.h"
+#include "model/arma_least_squares.h"
 #include "model/block_toeplitz_check.h"
 #include "model/companion_modulus.h"
 #include "util/cell_tables.h"
@@ -16,10 +17,6 @@
 #include "util/report_headings.h"
 
 namespace {
-
-constexpr int kTargetCriterion = 10;
-constexpr int kEparsimaxCriterion = 11;
-constexpr int kDoubtfulMaStart = -100;
 
 // Running totals over every target comparison of one printout.
 struct TargetTotals {
@@ -231,13 +228,13 @@ SolutionConditions print_solution(std::ostream& report, const ModelSpecification
     if (solution.A != nullptr) two_record_breaks(report);
     print_boxed_heading(report, "Moving average weights");
     print_weight_lags(report, spec, *solution.B, spec.Btarget, target_mode, "MA", "-shock on", totals);
-    if (ma_start_status == kDoubtfulMaStart && print_mode == kPrintStartingValues)
+    if (ma_start_status == kMaStartDoubtful && print_mode == kPrintStartingValues)
       write_formatted(report, "(/,'Note: Starting values for Moving Average Weights are doubtful.')", {});
     one_record_break(report);
     conditions.not_identified = report_condition(report, *solution.B, "Identification");
   }
   if (target_mode && totals.count > 0) print_target_summary(report, totals);
-  if (spec.rot_criterion == kEparsimaxCriterion && compare_targets != 0) print_rotation_weights(report, spec.RegWeight);
+  if (spec.rot_criterion == kEparsimax && compare_targets != 0) print_rotation_weights(report, spec.RegWeight);
   print_shock_matrices(report, spec, solution.Psi, print_mode);
   if (solution.DPsi != nullptr) print_pivots(report, "Gauss-Jordan pivots of shock covariance matrix", *solution.DPsi);
   if (print_mode != kPrintStartingValues) print_factor_correlations(report, spec, L, solution, print_mode, BootTheta11);

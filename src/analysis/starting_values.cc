@@ -1,21 +1,23 @@
 // Starting values of a fit: the next fitted-model record or start_com, their
-// adjustments, and their copy into the value arrays and para.
+// adjustments, their copy into the value arrays and para, and the first
+// evaluation of the model at them.
 #include <cassert>
 #include <ostream>
 #include <string>
 
 #include "analysis/fitted_model_record.h"
+#include "analysis/lagged_data.h"
 #include "analysis/model_analysis.h"
 #include "analysis/solution_printout.h"
+#include "analysis/weighted_ssr.h"
 #include "model/ldl_covariance.h"
 #include "run/side_files.h"
 #include "util/fortran_format.h"
+#include "util/matrix_algebra.h"
+#include "util/matrix_printers.h"
 #include "util/report_headings.h"
 
 namespace {
-
-inline constexpr int kTracePrint = 20;
-inline constexpr int kDetailPrint = 3;
 
 // Every element coded 1000 + k takes its starting value in the value array
 // and in para(k); the last member of an equality group visited sets para.
@@ -47,9 +49,11 @@ void pack_weights(const IntMatrix3& fix, Matrix3& val, const Matrix3& start, Vec
 
 void ModelAnalysis::find_starting_values() {
   assert(spec.nar + spec.nma > 0);  // refused when the specification is settled
+  start.doubtful_ma_weights = false;  // only start_com fits MA weights
   if (spec.inbina == 1) read_starting_record();
   else compute_starting_values();
   adjust_starting_values();
+  numbered_para = fit.para;
 }
 
 void ModelAnalysis::read_starting_record() {
@@ -85,13 +89,13 @@ void ModelAnalysis::compute_starting_values() {
   std::ostream& report = run.report_unit();
   StartServices services{report, run.console(), run.iteration, run.model1.printtype};
   const int start_flag = process.start_com(spec.dtype == kPolychoricData, Sigma, start, services);
-  NFLAG[0] = start_flag;
+  NFLAG[kNflagStart] = start_flag;
   if (start_flag != 0) {
     empty_lines(report, 2);
     report << "Note: The factor analysis of the manifest variable correlation matrix had a boundary estimate.\n";
     empty_lines(report, 2);
   }
-  if (spec.printtype == kTracePrint) {
+  if (spec.printtype == kPrintLevelTrace) {
     empty_lines(report, 2);
     report << "NFLAG for starting values of factor loadings is " << format_I(start_flag, 8) << '\n';
     empty_lines(report, 2);
@@ -106,7 +110,7 @@ void ModelAnalysis::adjust_starting_values() {
       if (start.eps_com(i) < 0.0) start.eps_com(i) = 0.0;
     }
   }
-  if (spec.printtype == kTracePrint) {
+  if (spec.printtype == kPrintLevelTrace) {
     write_free(report, {std::string("starting values for measurement errors")});
     std::vector<FormatItem> values;
     for (int i = 1; i <= spec.mv; ++i) values.emplace_back(start.eps_com(i));
@@ -118,7 +122,7 @@ void ModelAnalysis::adjust_starting_values() {
         if (spec.loadfix(i, j) == 0) start.load_com(i, j) = spec.loadval(i, j);
   }
   covariance_from_ldl(kLdlPsi, start.dpsi_com, start.kpsi_com, spec.psival);
-  if (spec.printtype == kDetailPrint || spec.printtype == kTracePrint) {
+  if (prints_detailed_sections(spec.printtype)) {
     print_dash_line(report);
     print_boxed_heading(report, "Starting values of parameters");
     empty_lines(report, 3);
@@ -141,4 +145,36 @@ void ModelAnalysis::pack_starting_values() {
   if (spec.psi_diagonal == 0) pack_pattern(spec.kpsifix, spec.kpsival, start.kpsi_com, para);
   pack_pattern(spec.dthetafix, spec.dthetaval, start.dtheta_com, para);
   pack_pattern(spec.kthetafix, spec.kthetaval, start.ktheta_com, para);
+}
+
+LdlNoteChannel ModelAnalysis::note_channel() {
+  return LdlNoteChannel{run.model1.printtype, run.console(), run.report_unit()};
+}
+
+void ModelAnalysis::compute_weighted_ssr() {
+  fit_value = weighted_sum_of_squared_residuals(Tsigma, rep_sigma, weight, spec.printtype, run.report_unit(), Sigma,
+                                                resid_sigma);
+}
+
+void ModelAnalysis::evaluate_at_starting_values() {
+  std::ostream& report = run.report_unit();
+  const LdlNoteChannel notes = note_channel();
+  pack_starting_values();
+  gauss_newton.evaluate_start_constraints(notes, report);
+  rep_sigma.assign(L, spec.mv, spec.mv, 0.0);
+  resid_sigma.assign(L, spec.mv, spec.mv, 0.0);
+  engine.implied_lagged_matrices(notes, &rep_sigma);
+  if (spec.printtype == kPrintLevelTrace) {
+    print_dash_line(report);
+    print_boxed_heading(report, "Common factor autocorrelation matrices: Starting values");
+    for (int l = 0; l <= L; ++l) {
+      write_free(report, {std::string("lag "), l});
+      print_matrix_auto_format_rect(lag_block(fit.phival, l), spec.nf, spec.nf, spec.NDECIMAL, spec.fnames,
+                                    spec.fnames, report);
+      empty_lines(report, 3);
+    }
+  }
+  weight.assign(L + 1, 0.0);
+  for (int l = 1; l <= L + 1; ++l) weight(l) = spec.LagWeight(l);
+  compute_weighted_ssr();
 }

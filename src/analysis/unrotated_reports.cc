@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kDebugPrint = 20;
-
 void boxed_heading_between_breaks(std::ostream& report, const std::string& heading) {
   write_formatted(report, "(//)", {});
   print_boxed_heading(report, heading);
@@ -48,7 +46,7 @@ void ModelAnalysis::report_implied_and_free_phi(const LaggedArray& P) {
 void ModelAnalysis::report_unrotated_solution() {
   if (spec.fatype == kConfirmatory) {
     report_time_series_fit(spec.loadval, fit.phival, spec.epsval);
-    if (spec.printtype > 1) report_implied_and_free_phi(fit.phival);
+    if (spec.printtype >= kPrintLevelStandard) report_implied_and_free_phi(fit.phival);
     return;
   }
   if (spec.fatype != kExploratory) return;
@@ -65,14 +63,14 @@ void ModelAnalysis::report_one_factor_solution() {
   psi_rot = spec.psival;
   // The boundary flags 3 and 4 describe the fitted estimates, which this
   // solution is; only the printout's own tests start afresh.
-  NFLAG[4] = 0;
-  NFLAG[5] = 0;
+  NFLAG[kNflagArNotStationary] = 0;
+  NFLAG[kNflagMaNotIdentified] = 0;
   if (spec.nar > 0 || spec.nma > 0) {
     const SolutionToPrint solution{load_rot, psi_rot, spec.nar > 0 ? &A_rot : nullptr,
                                    spec.nma > 0 ? &B_rot : nullptr, &phi_rot};
-    print_solution(solution, spec.printtype == kDebugPrint ? kPrintFull : kPrintCondensed, 1);
+    print_solution(solution, spec.printtype == kPrintLevelTrace ? kPrintFull : kPrintCondensed, 1);
   }
   report_time_series_fit(load_rot, phi_rot, spec.epsval);
-  if (spec.printtype > 1) report_implied_and_free_phi(phi_rot);
+  if (spec.printtype >= kPrintLevelStandard) report_implied_and_free_phi(phi_rot);
   if (spec.write_fit_record != 0) write_fit_result_record(load_rot, psi_rot, A_rot, B_rot, phi_rot);
 }

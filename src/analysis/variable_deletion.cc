@@ -96,7 +96,7 @@ std::vector<int> delete_manifest_variables(ModelSpecification& spec, IntMatrix& 
   std::vector<int> kept;
   std::vector<int> deleted;
   for (int i = 1; i <= flags.size(); ++i) (flags(i) != 0 ? deleted : kept).push_back(i);
-  if (spec.nsubject != 1 || spec.fatype != 1 || deleted.empty()) return {};
+  if (spec.nsubject != 1 || spec.fatype != kExploratory || deleted.empty()) return {};
 
   std::vector<std::string> deleted_names;
   for (int i : deleted) deleted_names.push_back(spec.mnames(i));

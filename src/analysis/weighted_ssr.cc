@@ -3,13 +3,8 @@
 #include <cassert>
 
 #include "analysis/lagged_data.h"
+#include "run/model_specification.h"
 #include "util/fortran_format.h"
-
-namespace {
-
-inline constexpr int kTracePrint = 20;
-
-}  // namespace
 
 double weighted_sum_of_squared_residuals(const std::vector<LaggedArray>& Tsigma, const LaggedArray& rep_sigma,
                                          const Vector& weight, int printtype, std::ostream& report,
@@ -30,7 +25,7 @@ double weighted_sum_of_squared_residuals(const std::vector<LaggedArray>& Tsigma,
           resid_sigma(l, i, j) = e * e * weight(l + 1);
           lag_sum += resid_sigma(l, i, j);
         }
-      if (printtype == kTracePrint) write_formatted(report, "(2I8,E15.4)", {static_cast<int>(s) + 1, l, lag_sum});
+      if (printtype == kPrintLevelTrace) write_formatted(report, "(2I8,E15.4)", {static_cast<int>(s) + 1, l, lag_sum});
       individual += lag_sum;
     }
     total += individual;

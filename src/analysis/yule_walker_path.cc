@@ -16,12 +16,6 @@
 #include "util/matrix_printers.h"
 #include "util/report_headings.h"
 
-namespace {
-
-constexpr int kDebugPrint = 20;
-
-}  // namespace
-
 // The table prints at every PRINT level; the boundary tests of the start
 // are made whatever write_fit_record holds.
 void ModelAnalysis::report_measurement_error_variances() {
@@ -56,13 +50,13 @@ void ModelAnalysis::rotate_and_report_yule_walker(bool is_original_data) {
   }
   adopt_target_factor_names();
   // The printout's tests describe the solution it prints and stores.
-  NFLAG[4] = 0;
-  NFLAG[5] = 0;
+  NFLAG[kNflagArNotStationary] = 0;
+  NFLAG[kNflagMaNotIdentified] = 0;
   const DynamicSolution reported = reported_solution();
-  print_solution(solution_to_print(reported), spec.printtype == kDebugPrint ? kPrintFull : kPrintCondensed, 1);
+  print_solution(solution_to_print(reported), spec.printtype == kPrintLevelTrace ? kPrintFull : kPrintCondensed, 1);
   print_dash_line(report);
   report_time_series_fit(load_rot, phi_rot, start.eps_com);
-  if (spec.printtype > 1) {
+  if (spec.printtype >= kPrintLevelStandard) {
     for (int s = 1; s <= spec.nsubject; ++s) {
       if (spec.nsubject > 1) write_formatted(report, "(/,/,'Subject No. ',I4)", {s});
       write_formatted(report, "(//)", {});

@@ -16,8 +16,6 @@
 
 namespace {
 
-inline constexpr int kIdentityLeadingBlock = 1;    // the kind of BTT inverse used
-
 int parameter_of(int code) { return code - kFirstCode; }
 
 // out(k) := Lambda M(k) for every block k of M (nf x nf blocks).
@@ -92,7 +90,7 @@ void EstimationEngine::implied_jacobian() {
       for (int i = 1; i <= m; ++i) w.va(l, i, j) = -spec.Aval(l, i, j);
     }
   }
-  btt_inverse(w.va, kIdentityLeadingBlock, std::min(p, L) + 1, w.inva);
+  btt_inverse(w.va, kBttIdentityLeadingBlock, std::min(p, L) + 1, w.inva);
   w.D.assign(m, m, 0.0);
   w.X.assign(mv, m, 0.0);
 
@@ -322,7 +320,7 @@ void EstimationEngine::jacobian_state_cov_part(const LaggedArray& inva) {
 // The unique parts touch only the diagonal cells of their own variable.
 void EstimationEngine::jacobian_unique_parts() {
   const int L = spec.nlag;
-  if (spec.spear == 1) {
+  if (spec.spear == kSpearYes) {
     for (int i = 1; i <= spec.mv; ++i) {
       const double rho = spec.rhoval(i);
       if (spec.rhofix(i) != 0) {

@@ -8,8 +8,6 @@
 
 namespace {
 
-inline constexpr int kIdentityLeadingBlock = 1;  // the kind of BTT inverse used
-
 // Z(k) += X(kx) Y for m x m blocks.
 void add_block_product(const LaggedArray& X, int kx, const Matrix& Y, LaggedArray& Z, int k) {
   const int m = Y.rows();
@@ -62,7 +60,7 @@ void EstimationEngine::build_model_matrices(const LdlNoteChannel& notes, LaggedA
     }
   }
   LaggedArray InvA1p(L, m, m, 0.0);
-  btt_inverse(A1p, kIdentityLeadingBlock, std::min(p, L) + 1, InvA1p, notes.console);
+  btt_inverse(A1p, kBttIdentityLeadingBlock, std::min(p, L) + 1, InvA1p, notes.console);
   LaggedArray PinAB;
   if (q > 0) {
     LaggedArray B1p(L, m, m, 0.0);
@@ -117,9 +115,9 @@ void EstimationEngine::implied_lagged_matrices(const LdlNoteChannel& notes, Lagg
   for (int k = 0; k <= L; ++k) add_loading_product(spec.loadval, phi, k, sigma);
   for (int j = 1; j <= mv; ++j) {
     sigma(0, j, j) += spec.epsval(j);
-    if (spec.spear == 1) sigma(0, j, j) += spec.xival(j);
+    if (spec.spear == kSpearYes) sigma(0, j, j) += spec.xival(j);
   }
-  if (spec.spear == 1) {
+  if (spec.spear == kSpearYes) {
     for (int j = 1; j <= mv; ++j) {
       double rho_power = 1.0;
       for (int k = 1; k <= L; ++k) {

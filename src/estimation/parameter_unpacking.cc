@@ -29,7 +29,7 @@ void EstimationEngine::unpack_free_parameters(const Vector& x) {
   unpack_pattern(spec.kthetafix, spec.kthetaval, x);
   unpack_pattern(spec.dpsifix, spec.dpsival, x);
   if (spec.psi_diagonal == 0) unpack_pattern(spec.kpsifix, spec.kpsival, x);
-  if (spec.spear == 1) {
+  if (spec.spear == kSpearYes) {
     unpack_pattern(spec.rhofix, spec.rhoval, x);
     unpack_pattern(spec.xifix, spec.xival, x);
   }

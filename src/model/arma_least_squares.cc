@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/ldl_covariance.h"
+#include "run/model_specification.h"
 #include "util/fortran_format.h"
 #include "util/lapack.h"
 #include "util/matrix_algebra.h"
@@ -135,7 +136,7 @@ double reference_objective(const LaggedArray& Gamma_u) {
 int fit_arma_weights_ls(int m, int q, const LaggedArray& phi_value, Matrix3& B, Matrix& psival,
                         IterationControl& control, int printtype, std::ostream& report) {
   assert(m >= 1 && q >= 1 && phi_value.max_lag() >= q && phi_value.rows() == m);
-  const bool trace = printtype == 20;
+  const bool trace = printtype == kPrintLevelTrace;
   int status = 1;
   B.assign(q, m, m, 0.0);
   psival.assign(m, m, 0.0);

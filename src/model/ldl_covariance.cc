@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "run/model_specification.h"
 #include "util/fortran_format.h"
 
 namespace {
@@ -49,7 +50,8 @@ void covariance_from_ldl(int kind, Vector& d, const Vector& l, Matrix& S, const 
       d(i) = 0.0;
     }
   }
-  if (count > 0 && print_request != nullptr && print_request->printtype == 20 && !note_opening(kind).empty()) {
+  if (count > 0 && print_request != nullptr && print_request->printtype == kPrintLevelTrace &&
+      !note_opening(kind).empty()) {
     write_note(*print_request, note_opening(kind) + format_I(n, 3) + " by " + format_I(n, 3) + "):   " +
                                    format_I(count, 3) + " Zero eigenvalue(s)");
   }
@@ -147,7 +149,8 @@ void make_positive_definite(int n, const Vector& S, Vector& d, Vector& l, int ki
       }
     }
   }
-  if (flag == -1 && print_request != nullptr && print_request->printtype == 20 && !note_opening(kind).empty()) {
+  if (flag == -1 && print_request != nullptr && print_request->printtype == kPrintLevelTrace &&
+      !note_opening(kind).empty()) {
     write_note(*print_request, note_opening(kind) + format_I(n, 3) + " by " + format_I(n, 3) +
                                    ") was indefinite and has been made positive definite by modifying the LDL' "
                                    "decomposition.");

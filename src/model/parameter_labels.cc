@@ -108,7 +108,7 @@ void write_lag_target(std::ostream& out, const char* name, const Matrix3& target
 
 void ProcessModel::print_parameter_list(std::ostream& report) {
   write_labels();
-  if (spec.printtype == 20) write_pattern_listing(report);
+  if (spec.printtype == kPrintLevelTrace) write_pattern_listing(report);
 }
 
 void ProcessModel::write_labels() {
@@ -140,7 +140,7 @@ void ProcessModel::write_labels() {
       put(spec.kpsifix(p), pair_label("L-Psi", i, j));
     }
   }
-  if (spec.spear == 1) {
+  if (spec.spear == kSpearYes) {
     for (int i = 1; i <= mv; ++i) put(spec.rhofix(i), index_label("Rho", i));
     for (int i = 1; i <= mv; ++i) put(spec.xifix(i), index_label("Xi", i));
   }
@@ -172,7 +172,7 @@ void ProcessModel::write_pattern_listing(std::ostream& report) const {
   if (spec.psi_diagonal == 0 && spec.nf != 1) {
     write_vector_pattern(report, "kpsi", spec.kpsifix, spec.kpsiequ, spec.kpsival);
   }
-  if (spec.spear == 1) {
+  if (spec.spear == kSpearYes) {
     write_vector_pattern(report, "rho", spec.rhofix, spec.rhoequ, spec.rhoval);
     write_vector_pattern(report, "xi", spec.xifix, spec.xiequ, spec.xival);
   }

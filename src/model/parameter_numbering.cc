@@ -22,11 +22,11 @@ int parameter_capacity(const ModelSpecification& spec) {
 void ProcessModel::number_free_parameters(std::ostream& report, std::ostream& console,
                                           const IntMatrix* marker_pairs, Matrix* start_loadings,
                                           const Matrix* fixed_loadings, Matrix* factor_correlations) {
-  const bool exploratory = spec.fatype == 1;
+  const bool exploratory = spec.fatype == kExploratory;
   // An exploratory fit starts from all loadings free, unless its loading
   // coding came from a fitted-model record.
   if (exploratory && spec.inbina != 1) {
-    spec.loadfix.fill(2);
+    spec.loadfix.fill(kFixFreeDefaultStart);
     spec.loadequ.fill(0);
     spec.loadval.fill(kDefaultStartValue);
   }
@@ -36,10 +36,10 @@ void ProcessModel::number_free_parameters(std::ostream& report, std::ostream& co
       const int i = (*marker_pairs)(k, 1);
       const int j = (*marker_pairs)(k, 2);
       for (int f = 1; f <= spec.nf; ++f) {
-        spec.loadfix(i, f) = 0;
+        spec.loadfix(i, f) = kFixFixed;
         spec.loadval(i, f) = 0.0;
       }
-      spec.loadfix(i, j) = 2;
+      spec.loadfix(i, j) = kFixFreeDefaultStart;
       spec.loadval(i, j) = kDefaultStartValue;
     }
   }
@@ -48,7 +48,7 @@ void ProcessModel::number_free_parameters(std::ostream& report, std::ostream& co
     rotate_start_loadings(report, console, *start_loadings, *factor_correlations);
   }
   if (fixed_loadings != nullptr && exploratory && spec.load_free == 0) {
-    spec.loadfix.fill(0);
+    spec.loadfix.fill(kFixFixed);
     spec.loadval = *fixed_loadings;
   }
   walk_patterns();
@@ -66,7 +66,7 @@ void ProcessModel::rotate_start_loadings(std::ostream& report, std::ostream& con
   oblique_rotate_start_loadings(nf, mv, spec.printtype, spec.loadfix, start_loadings, rot_load, phi, report,
                                 console);
   factor_correlations = phi;
-  if (spec.fatype == 1) {
+  if (spec.fatype == kExploratory) {
     if (spec.load_free == 0) {
       fit.loadfix_fake = spec.loadfix;
       spec.loadfix.fill(0);
@@ -87,7 +87,7 @@ void ProcessModel::assign_parameter_number(int& fix, int equ, double& val, doubl
   }
   ++running_code;
   if (equ > 0) group_codes[equ - 1] = running_code;
-  if (fix == 2) val = default_value;
+  if (fix == kFixFreeDefaultStart) val = default_value;
   fix = running_code;
   para_app(running_code - kFirstCode) = val;
 }
@@ -132,7 +132,7 @@ void ProcessModel::walk_patterns() {
       number(spec.kpsifix(i), spec.kpsiequ(i), spec.kpsival(i));
     }
   }
-  if (spec.spear == 1) {
+  if (spec.spear == kSpearYes) {
     for (int i = 1; i <= mv; ++i) {
       if (spec.rhofix(i) != 0) number(spec.rhofix(i), spec.rhoequ(i), spec.rhoval(i));
     }

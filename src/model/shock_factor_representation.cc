@@ -73,9 +73,9 @@ void add_shock_covariance(const LaggedArray& lam_star, int a, int b, const Matri
 void add_unique_parts(const ModelSpecification& model, LaggedArray& srep) {
   for (int i = 1; i <= model.mv; ++i) {
     srep(0, i, i) += model.epsval(i);
-    if (model.spear == 1) srep(0, i, i) += model.xival(i);
+    if (model.spear == kSpearYes) srep(0, i, i) += model.xival(i);
   }
-  if (model.spear != 1) return;
+  if (model.spear != kSpearYes) return;
   for (int i = 1; i <= model.mv; ++i) {
     double rho_power = 1.0;
     for (int k = 1; k <= model.nlag; ++k) {

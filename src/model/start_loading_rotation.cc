@@ -33,8 +33,8 @@ void oblique_rotate_start_loadings(int nf, int mv, int printtype, const IntMatri
   criterion.M = &mm;
   CarriedMatrices solution;
   solution.Phi = &fcm;
-  const RotationResult result =
-      rotate_oblique(fm, criterion, solution, nullptr, printtype == 20 ? &report : nullptr, console, report);
+  std::ostream* trace = printtype == kPrintLevelTrace ? &report : nullptr;
+  const RotationResult result = rotate_oblique(fm, criterion, solution, nullptr, trace, console, report);
   if (result.status != kRotationConverged) {
     write_free(console, {std::string("Oblique rotation fails"), std::string("nflag is "), result.status});
     return;

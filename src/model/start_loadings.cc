@@ -9,6 +9,7 @@
 
 #include "efa/efa_estimate.h"
 #include "rotation/rotate_oblique.h"
+#include "run/model_specification.h"
 #include "util/fortran_format.h"
 #include "util/matrix_helpers.h"
 #include "util/matrix_printers.h"
@@ -91,7 +92,7 @@ void squared_multiple_correlations(const Matrix& R0, Vector& SMC, std::ostream& 
 int smc_efa_start(int printtype, const NameList& mnames, const Matrix& R0, int nf, int mv, double RTOL,
                   Matrix& loadings, std::ostream& report, std::ostream& console) {
   assert(R0.rows() == mv && R0.cols() == mv && nf < mv);
-  const bool print_flag = printtype == 20;
+  const bool print_flag = printtype == kPrintLevelTrace;
   std::ostream& print_unit = print_flag ? report : null_stream();
   Vector SMC;
   squared_multiple_correlations(R0, SMC, report, console);
@@ -109,7 +110,7 @@ int smc_efa_start(int printtype, const NameList& mnames, const Matrix& R0, int n
 void start_loadings_cfvarimax(int mv, int nf, int printtype, const Matrix& loadings, IntMatrix& markers,
                               std::ostream& report, std::ostream& console) {
   assert(loadings.rows() == mv && loadings.cols() == nf && nf <= mv);
-  const bool trace = printtype == 20;
+  const bool trace = printtype == kPrintLevelTrace;
   Matrix loadings_temp = loadings;
   Vector fcm = identity_packed(nf);
   if (trace) trace_matrix(report, "before rotation", loadings_temp);

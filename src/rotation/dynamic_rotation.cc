@@ -20,9 +20,6 @@ namespace {
 
 inline constexpr double kSpecifiedTolerance = 1e-9;
 inline constexpr double kNonzeroTargetSum = 1e-9;
-inline constexpr int kTargetCode = 10;
-inline constexpr int kDetailedPrint = 20;
-inline constexpr int kTracePrint = 3;
 
 IntMatrix target_mask(const Matrix& target) {
   IntMatrix mask(target.rows(), target.cols(), 0);
@@ -159,13 +156,13 @@ void dynamic_oblique_rotation(int printtype, int rot_criterion, double rotate_pa
   const IntMatrix3 MMB = has_ma ? target_mask(Btarget) : IntMatrix3();
   const Vector rot_weight(3, 1.0);
   const IntVector nonreflection =
-      rot_criterion == kTargetCode ? target_nonreflection_flags(mtarget, has_ar ? Atarget : Matrix3(),
+      rot_criterion == kTargetCriterion ? target_nonreflection_flags(mtarget, has_ar ? Atarget : Matrix3(),
                                                                 has_ma ? Btarget : Matrix3())
                                    : IntVector(m, 0);
 
   const std::string name = rotation_criterion_name(rot_criterion);
   if (name.empty()) stop_on_invalid_criterion(console);
-  std::ostream* trace = printtype == kDetailedPrint || printtype == kTracePrint ? &report : nullptr;
+  std::ostream* trace = prints_detailed_sections(printtype) ? &report : nullptr;
 
   RotationCriterion criterion;
   criterion.name = name;
@@ -192,7 +189,7 @@ void dynamic_oblique_rotation(int printtype, int rot_criterion, double rotate_pa
   (void)rotate_oblique(solution.loadings, criterion, carried, &nonreflection, trace, console, report);
 
   unpack_vech_to_symmetric(fcm, m, phi0);
-  if (rot_criterion == kTargetCode && printtype == kDetailedPrint) {
+  if (rot_criterion == kTargetCriterion && printtype == kPrintLevelTrace) {
     const double F =
         target_discrepancy(solution.loadings, mtarget, mm, solution, Atarget, MMA, Btarget, MMB, rot_weight);
     write_free(report, {std::string("the function value for target matrix is "), F});
@@ -209,5 +206,5 @@ void rotate_dynamic_solution(int rot_criterion, int printtype, const DynamicSolu
                            rotated, report, console);
   const Matrix rotated_loadings = rotated.loadings;
   reflect_to_reference_variables(column_sign, rotated);
-  if (printtype == kDetailedPrint) print_rotation_check(input, rotated_loadings, report, console);
+  if (printtype == kPrintLevelTrace) print_rotation_check(input, rotated_loadings, report, console);
 }

@@ -9,15 +9,13 @@
 #include "rotation/rotate_orthogonal.h"
 #include "rotation/rotation_criteria.h"
 #include "rotation/rotation_criterion_names.h"
+#include "run/model_specification.h"
 #include "util/condition_codes.h"
 #include "util/jacobi_eigen.h"
 #include "util/matrix_algebra.h"
 #include "util/matrix_helpers.h"
 
 namespace {
-
-inline constexpr int kDetailedPrint = 20;
-inline constexpr int kTracePrint = 3;
 
 // S = U diag(values) U' by Jacobi rotations on a copy of S. False when an
 // eigenvalue is not positive: no square root or reciprocal of it exists.
@@ -54,7 +52,7 @@ void rotate_loadings(const std::string& name, int printtype, const Matrix& mtarg
   criterion.parameter = rotate_parameter;
   criterion.T = &mtarget;
   criterion.M = &mm;
-  std::ostream* trace = printtype == kDetailedPrint || printtype == kTracePrint ? &report : nullptr;
+  std::ostream* trace = prints_detailed_sections(printtype) ? &report : nullptr;
   (void)rotate_orthogonal(load_rot, criterion, trace, console, report);
 }
 

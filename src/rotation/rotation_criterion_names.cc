@@ -8,25 +8,16 @@
 
 namespace {
 
-inline constexpr int kNameLength = 12;
-inline constexpr int kEparsimaxCode = 11;
-inline constexpr int kMparsimaxCode = 20;
-
-std::string padded(const char* name) {
-  std::string text(name);
-  text.resize(kNameLength, ' ');
-  return text;
-}
+inline constexpr int kCriterionNameLength = 12;
 
 }  // namespace
 
 std::string rotation_criterion_name(int code) {
-  static const char* const names[] = {"CRAWFER", "CF-VARIMAX", "CF-QUARTIMAX", "CF-FACPARSIM", "CF-EQUAMAX",
-                                      "CF-PARSIMAX", "MINENT1", "INFOMAX", "GEOMIN", "TARGET"};
-  if (1 <= code && code <= kLastOrthogonalCriterion) return padded(names[code - 1]);
-  if (code == kEparsimaxCode) return padded("EPARSIMAX");
-  if (code == kMparsimaxCode) return padded("MPARSIMAX");
-  return std::string();
+  const char* name = rotation_criterion_text(code);
+  if (name == nullptr) return std::string();
+  std::string text(name);
+  text.resize(kCriterionNameLength, ' ');
+  return text;
 }
 
 std::string orthogonal_criterion_name(int code) {
@@ -35,6 +26,7 @@ std::string orthogonal_criterion_name(int code) {
 }
 
 void stop_on_invalid_criterion(std::ostream& console) {
-  write_free(console, {std::string("Specified rotation function is beyond the legitimate region!")});
-  throw FatalStop{};
+  const std::string line = free_format_line({std::string("Specified rotation function is beyond the legitimate region!")});
+  console << line;
+  throw FatalStop{line};
 }

@@ -4,13 +4,10 @@
 #include <iosfwd>
 #include <string>
 
-// Largest ROT code that an orthogonal rotation can serve (1..10).
-inline constexpr int kLastOrthogonalCriterion = 10;
+#include "run/model_specification.h"
 
-// The name of ROT code `code` padded to 12 characters: 1 CRAWFER, 2 CF-VARIMAX,
-// 3 CF-QUARTIMAX, 4 CF-FACPARSIM, 5 CF-EQUAMAX, 6 CF-PARSIMAX, 7 MINENT1,
-// 8 INFOMAX, 9 GEOMIN, 10 TARGET, 11 EPARSIMAX, 20 MPARSIMAX; an empty text
-// for every other code.
+// The name of ROT code `code` (rotation_criterion_text) padded to 12
+// characters; an empty text for a code that names no criterion.
 std::string rotation_criterion_name(int code);
 
 // The name for an orthogonal rotation: codes 1..10 only, else an empty text.

@@ -12,13 +12,6 @@
 
 namespace {
 
-constexpr int kMovingBlocks = 1;
-constexpr int kParametric = 2;
-constexpr int kCrawfer = 1;
-constexpr int kGeomin = 9;
-constexpr int kEparsimax = 11;
-constexpr int kMparsimax = 20;
-constexpr int kRandomSeedFromClock = -100;
 constexpr int kNamesPerLine = 8;
 constexpr int kWeightsPerLine = 5;
 
@@ -55,27 +48,10 @@ void name_lines(std::ostream& out, const NameList& names, int count) {
   }
 }
 
-const char* rotation_criterion_name(int code) {
-  switch (code) {
-    case 1: return "CRAWFER";
-    case 2: return "CF-VARIMAX";
-    case 3: return "CF-QUARTIMAX";
-    case 4: return "CF-FACPARSIM";
-    case 5: return "CF-EQUAMAX";
-    case 6: return "CF-PARSIMAX";
-    case 7: return "MINENT1";
-    case 8: return "INFOMAX";
-    case 9: return "GEOMIN";
-    case 10: return "TARGET";
-    case 11: return "EPARSIMAX";
-    case 20: return "MPARSIMAX";
-    default: return nullptr;
-  }
-}
-
 [[noreturn]] void stop_on_console(RunState& run, const char* message) {
-  write_free(run.console(), {std::string(message)});
-  throw FatalStop{};
+  const std::string line = free_format_line({std::string(message)});
+  run.console() << line;
+  throw FatalStop{line};
 }
 
 void cut_title_after_semicolon(std::string& title) {
@@ -89,9 +65,9 @@ std::string process_text(const ModelSpecification& s) {
 
 std::string data_type_text(const ModelSpecification& s) {
   switch (s.dtype) {
-    case 1: return "Raw data";
-    case 2: return "Lagged correlations";
-    case 3:
+    case kRawData: return "Raw data";
+    case kCorrelationData: return "Lagged correlations";
+    case kPolychoricData:
       return s.PWEIGHT != 0 ? "Raw data for polychoric correlations (with down scaling at lags>0)"
                             : "Raw data for polychoric correlations";
     default: return "";
@@ -119,11 +95,13 @@ void print_weights(std::ostream& out, const Vector& weights) {
 
 void print_rotation_settings(RunState& run, ModelSpecification& s) {
   std::ostream& out = run.output_unit();
-  if (s.rotate_type != 1 && s.rotate_type != 2) stop_on_console(run, "Errors in specifying RTYPE");
-  text_line(out, "Rotation Type", s.rotate_type == 1 ? "Orthogonal" : "Oblique");
-  const char* name = rotation_criterion_name(s.rot_criterion);
+  if (s.rotate_type != kOrthogonalRotation && s.rotate_type != kObliqueRotation)
+    stop_on_console(run, "Errors in specifying RTYPE");
+  text_line(out, "Rotation Type", s.rotate_type == kOrthogonalRotation ? "Orthogonal" : "Oblique");
+  const char* name = rotation_criterion_text(s.rot_criterion);
   // The orthogonal identifications cannot serve EPARSIMAX and MPARSIMAX.
-  const bool orthogonal_misfit = s.rotate_type == 1 && (s.rot_criterion == kEparsimax || s.rot_criterion == kMparsimax);
+  const bool orthogonal_misfit =
+      s.rotate_type == kOrthogonalRotation && (s.rot_criterion == kEparsimax || s.rot_criterion == kMparsimax);
   if (name == nullptr || orthogonal_misfit)
     stop_on_console(run, "Specified rotation function is beyond the legitimate region!");
   s.rot_criterion_name = pad_to(name, 20);
@@ -181,7 +159,8 @@ void print_model_part(RunState& run, int model) {
   else
     out << pad_to("Process", 30) << process_text(s) << '\n';
   number_line(out, "Maximum time lag", s.nlag);
-  if (s.spear == 1 || s.spear == 2) text_line(out, "Specific variance", s.spear == 1 ? "AR process" : "No AR process");
+  if (s.spear == kSpearYes || s.spear == kSpearNo)
+    text_line(out, "Specific variance", s.spear == kSpearYes ? "AR process" : "No AR process");
   gap(out, 3);
   text_line(out, "Data type", data_type_text(s));
   number_line(out, "Number of individuals", s.nsubject);
@@ -218,7 +197,7 @@ void print_model_part(RunState& run, int model) {
 }
 
 std::string seed_text(int rseed) {
-  if (rseed == kRandomSeedFromClock) return "Machine Generated";
+  if (rseed == kDefaultToClock) return "Machine Generated";
   // Seeds wider than the 4-column field are shown whole rather than as stars.
   const int width = std::max(4, static_cast<int>(std::to_string(rseed).size()));
   return format_I(rseed, width);
@@ -226,19 +205,19 @@ std::string seed_text(int rseed) {
 
 const char* interval_name(int citype) {
   switch (citype) {
-    case 1: return "Normal Thoery CIs";
-    case 2: return "Percentile CIs";
-    case 3: return "Bias-corrected CIs";
-    case 4: return "Density based CIs";
+    case kNormalTheoryIntervals: return "Normal Thoery CIs";
+    case kPercentileIntervals: return "Percentile CIs";
+    case kBiasCorrectedIntervals: return "Bias-corrected CIs";
+    case kDensityIntervals: return "Density based CIs";
     default: return "";
   }
 }
 
 const char* test_name(int boottest) {
   switch (boottest) {
-    case 1: return "Goodness of Fit";
-    case 2: return "Nested Models";
-    case 3: return "Individual Differences";
+    case kFitTest: return "Goodness of Fit";
+    case kNestedModelsTest: return "Nested Models";
+    case kIndividualDifferencesTest: return "Individual Differences";
     default: return "No Test";
   }
 }
@@ -248,9 +227,10 @@ void print_bootstrap_part(RunState& run) {
   std::ostream& out = run.output_unit();
   print_boxed_heading(out, "Details of Analysis: The Bootstrap");
   gap(out, 3);
-  bootstrap_text_line(out, "Bootstrap Type:", b.BOOTTYPE == kMovingBlocks ? "Moving Block Bootstrap" : "Parametric Bootstrap");
+  bootstrap_text_line(out, "Bootstrap Type:",
+                      b.BOOTTYPE == kMovingBlockBootstrap ? "Moving Block Bootstrap" : "Parametric Bootstrap");
   gap(out, 3);
-  if (b.BOOTTYPE == kMovingBlocks) {
+  if (b.BOOTTYPE == kMovingBlockBootstrap) {
     bootstrap_number_line(out, "Block Length:", b.BLOCKLEN);
     gap(out, 3);
   }
@@ -262,7 +242,7 @@ void print_bootstrap_part(RunState& run) {
       << pad_to(interval_name(b.CITYPE), 30) << '\n';
   gap(out, 3);
   const int requested_test = b.BOOTTEST;
-  if (b.BOOTTEST < 1 || b.BOOTTEST > 3) b.BOOTTEST = 0;
+  if (!bootstrap_test_requested(b.BOOTTEST)) b.BOOTTEST = kNoBootstrapTest;
   bootstrap_text_line(out, "Bootstrap Tests: ", test_name(b.BOOTTEST));
   gap(out, 3);
   // A code that names no test is reset like the other settled options, and
@@ -278,8 +258,8 @@ void settle_options(RunState& run) {
   BootstrapOptions& b = run.boot;
   ModelSpecification& s = run.model1;
   std::ostream& out = run.output_unit();
-  if (b.BOOTTEST >= 1 && b.BOOTTEST <= 3 && b.BOOTTYPE != kParametric) {
-    b.BOOTTYPE = kParametric;
+  if (bootstrap_test_requested(b.BOOTTEST) && b.BOOTTYPE != kParametricBootstrap) {
+    b.BOOTTYPE = kParametricBootstrap;
     out << "Information: the bootstrap type is reset to be the parametric bootstrap because a bootstrap test is "
            "requested. "
         << '\n';

@@ -11,25 +11,23 @@
 namespace {
 
 constexpr int kMaxBlankLines = 50;
-constexpr std::size_t kNameWidth = 8;
 constexpr std::size_t kNameTokenColumns = 16;
 constexpr std::size_t kCellWidth = 10;
 constexpr std::size_t kPatternFieldWidth = 8;
-constexpr int kFixFixed = 0;
-constexpr int kFixFreeGivenStart = 1;
-constexpr int kFixFreeDefaultStart = 2;
 
 // A stop whose message the report alone carries.
 [[noreturn]] void stop_after_report(ParagraphStreams& io, const std::string& message) {
-  write_free(io.report, {message});
-  throw FatalStop{};
+  const std::string line = free_format_line({message});
+  io.report << line;
+  throw FatalStop{line};
 }
 
 // A stop that also tells the console to look at the report.
 [[noreturn]] void stop_with_notice(ParagraphStreams& io, const std::string& message) {
-  write_free(io.report, {message});
+  const std::string line = free_format_line({message});
+  io.report << line;
   write_free(io.console, {std::string("Error Stop, Look at your output file")});
-  throw FatalStop{};
+  throw FatalStop{line};
 }
 
 [[noreturn]] void stop_on_unreadable_row(ParagraphStreams& io, const std::string& line) {
@@ -221,7 +219,7 @@ std::string name_from_token(std::string_view token) {
   std::string name;
   for (char c : token.substr(0, kNameTokenColumns))
     if (c != ' ') name += c;
-  return pad_to(name, kNameWidth);
+  return pad_to(name, kNameLength);
 }
 
 void store_name(ParagraphStreams& io, NameList& names, int& count, const std::string& name, const char* what,
@@ -241,9 +239,9 @@ void delete_by_name(ParagraphStreams& io, ModelSpecification& spec, NameCounters
     store_name(io, spec.Dmnames, counters.Dmnames, name, "DMNAMES", "MV");
   }
   if (!found) {
-    write_formatted(io.report, "(A,A8,A)",
-                    {std::string(" The variable to be deleted, "), name, std::string(" , was not on the MNAMES list.")});
-    throw FatalStop{};
+    const std::string line = " The variable to be deleted, " + format_A(name, 8) + " , was not on the MNAMES list.\n";
+    io.report << line;
+    throw FatalStop{line};
   }
 }
 

@@ -2,24 +2,75 @@
 // What the specification reader takes from one model's paragraphs. The run
 // holds two instances, model 1 and model 2, for its whole length.
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "util/cell_tables.h"
 #include "util/matrix.h"
 #include "util/name_list.h"
 
 inline constexpr int kNotGiven = 100;              // fix code and option sentinel
 inline constexpr double kValueNotGiven = 100.0;    // val arrays
-inline constexpr double kUnspecifiedTarget = 9.0;  // target cells
 inline constexpr int kOptionNotGiven = 5;          // DATA and SPEAR
 inline constexpr int kDefaultToClock = -100;       // RSEED, NT
 inline constexpr int kBlockLengthNotGiven = -10;   // BLOCKLEN
 
-// Codes of the options DATA, TYPE and SPEAR.
+// Codes of the options DATA, TYPE, SPEAR and RTYPE.
 inline constexpr int kRawData = 1;
 inline constexpr int kCorrelationData = 2;
 inline constexpr int kPolychoricData = 3;
 inline constexpr int kExploratory = 1;
 inline constexpr int kConfirmatory = 2;
 inline constexpr int kSpearYes = 1;
+inline constexpr int kSpearNo = 2;
+inline constexpr int kOrthogonalRotation = 1;  // RTYPE: the orthogonal identifications
+inline constexpr int kObliqueRotation = 2;
+inline constexpr int kNoShockLags = -1000;     // SHOCK: no shock-factor representation (as 0)
+
+// Codes of the option ROT: 1..10 serve both rotation types, 11 and 20 the
+// oblique rotation only.
+inline constexpr int kCrawfer = 1;
+inline constexpr int kGeomin = 9;
+inline constexpr int kTargetCriterion = 10;
+inline constexpr int kLastOrthogonalCriterion = 10;
+inline constexpr int kEparsimax = 11;
+inline constexpr int kMparsimax = 20;
+
+// The criterion name of ROT code `code`: 1 CRAWFER, 2 CF-VARIMAX,
+// 3 CF-QUARTIMAX, 4 CF-FACPARSIM, 5 CF-EQUAMAX, 6 CF-PARSIMAX, 7 MINENT1,
+// 8 INFOMAX, 9 GEOMIN, 10 TARGET, 11 EPARSIMAX, 20 MPARSIMAX; nullptr for
+// every other code.
+inline const char* rotation_criterion_text(int code) {
+  static constexpr const char* kNames[kLastOrthogonalCriterion] = {
+      "CRAWFER", "CF-VARIMAX", "CF-QUARTIMAX", "CF-FACPARSIM", "CF-EQUAMAX",
+      "CF-PARSIMAX", "MINENT1", "INFOMAX", "GEOMIN", "TARGET"};
+  if (1 <= code && code <= kLastOrthogonalCriterion) return kNames[code - 1];
+  if (code == kEparsimax) return "EPARSIMAX";
+  if (code == kMparsimax) return "MPARSIMAX";
+  return nullptr;
+}
+
+// Levels of the option PRINT. Most optional report sections print at 2, 3
+// and 20, some at 3 and 20 only, the traces and dumps at 20 only, and a few
+// tables of every individual at any level above 1.
+inline constexpr int kPrintLevelStandard = 2;  // the default
+inline constexpr int kPrintLevelDetailed = 3;
+inline constexpr int kPrintLevelTrace = 20;
+
+// The sections that print at 2, 3 and 20, and those that print at 3 and 20.
+constexpr bool prints_optional_sections(int printtype) {
+  return printtype == kPrintLevelStandard || printtype == kPrintLevelDetailed || printtype == kPrintLevelTrace;
+}
+constexpr bool prints_detailed_sections(int printtype) {
+  return printtype == kPrintLevelDetailed || printtype == kPrintLevelTrace;
+}
+
+// Fix codes of a pattern element before the numbering (then 1000 + k).
+inline constexpr int kFixFixed = 0;
+inline constexpr int kFixFreeGivenStart = 1;
+inline constexpr int kFixFreeDefaultStart = 2;
+// Largest equality group number; the groups of all patterns share 1..100.
+inline constexpr int kMaxEqualityGroup = 100;
 // Free parameter k of a fit carries the fix code kFirstCode + k.
 inline constexpr int kFirstCode = 1000;
 
@@ -36,8 +87,8 @@ struct ModelSpecification {
   int nlag = 0;           // NLAG
   int spear = 0;          // SPEAR: 1 yes, 2 no; default 5 (not given)
   int nsubject = 0;       // NSUB
-  int rot_criterion = 0;  // ROT
-  int printtype = 0;      // PRINT; default 2
+  int rot_criterion = 0;  // ROT (rotation_criterion_text)
+  int printtype = 0;      // PRINT (kPrintLevel...); default 2
   int shock = 0;          // SHOCK; default 0
   int load_free = 0;      // LOADFREE; default 0
   int rotstart = 0;       // ROTSTART
@@ -49,6 +100,9 @@ struct ModelSpecification {
   int NDECIMAL = 0;       // NDECIMAL; default 3
   int psi_diagonal = 0;   // set by the reader after the paragraphs
   int options_seen = 0;   // 1 once the model's first OPTIONS line is taken
+  // KEY and value of every OPTIONS pair taken so far, for the note on a key
+  // given again; cleared with the defaults.
+  std::vector<std::pair<std::string, std::string>> options_given;
   int write_fit_record = 0;  // set by the driver
   int PWEIGHT = 0;        // PWEIGHT = YES -> 1; default 0
   int PFACTOR = 0;        // PFACTOR = YES -> 1 (first model only); default 0

@@ -10,8 +10,6 @@
 
 namespace {
 
-bool bootstrap_test_requested(const BootstrapOptions& boot) { return boot.BOOTTEST >= 1 && boot.BOOTTEST <= 3; }
-
 void announce(RunState& run, const char* line) { run.console() << line << std::endl; }
 
 void announce_free(RunState& run, const char* line) { write_free(run.console(), {std::string(line)}); }
@@ -35,7 +33,7 @@ void read_options(RunState& run, RunServices& services) {
   announce(run, " Read in options");
   services.read_input_specification(run, 1);
   services.print_analysis_details(run, 1);
-  if (run.boot.BOOTTEST == 2) {
+  if (run.boot.BOOTTEST == kNestedModelsTest) {
     services.read_input_specification(run, 2);
     services.print_analysis_details(run, 2);
     // Its fits would otherwise write fitted models to the sps file while it
@@ -50,7 +48,7 @@ void read_options(RunState& run, RunServices& services) {
 std::vector<Matrix> fit_observed_data(RunState& run, RunServices& services, int saved_nsubject) {
   const BootstrapOptions& boot = run.boot;
   ModelSpecification& first = run.model1;
-  const bool store_lagged = boot.BOOTTEST == 2 || boot.BOOTTEST == 3;
+  const bool store_lagged = boot.BOOTTEST == kNestedModelsTest || boot.BOOTTEST == kIndividualDifferencesTest;
   std::vector<Matrix> boot_order;
   AnalysisUnits simultaneous;
   if (store_lagged) {
@@ -64,7 +62,7 @@ std::vector<Matrix> fit_observed_data(RunState& run, RunServices& services, int 
   if (!store_lagged) return boot_order;
   reopen_for_reading(run, kSampleLaggedUnit);
   const AnalysisUnits from_stored{kSampleLaggedUnit, kSampleResultsUnit, std::nullopt};
-  if (boot.BOOTTEST == 2) {
+  if (boot.BOOTTEST == kNestedModelsTest) {
     for (int d = 1; d <= boot.ISAMPLE; ++d) fit(run, services, 2, false, from_stored);
   } else {
     first.nsubject = 1;
@@ -108,14 +106,14 @@ void fit_bootstrap_samples(RunState& run, RunServices& services, int saved_nsubj
   first.dtype = kCorrelationData;
   announce_free(run, "Fitting the model to the bootstrap samples");
   switch (run.boot.BOOTTEST) {
-    case 2:
+    case kNestedModelsTest:
       announce_free(run, "Estimating Model A for bootstrap samples");
       bootstrap_pass(run, services, 1, 1, boot_order);
       announce_free(run, "Estimating Model B for bootstrap samples");
       rewind_unit(run, kBootstrapSamplesUnit);
       bootstrap_pass(run, services, 2, 1, boot_order);
       break;
-    case 3:
+    case kIndividualDifferencesTest:
       announce_free(run, "Estimating DFA with multiple individuals simultaneously for bootstrap samples");
       bootstrap_pass(run, services, 1, 1, boot_order);
       announce_free(run, "Estimating DFA with multiple individuals separately for bootstrap samples");
@@ -169,8 +167,9 @@ void run_bootstrap_analysis(RunState& run, RunServices& services) {
   open_side_file(run, kTestValuesUnit);
   read_options(run, services);
   check_text_files_written(run);
-  if (bootstrap_test_requested(run.boot) && run.boot.BOOTTYPE == 2) open_side_file(run, kRScriptUnit);
-  const int saved_nsubject = run.boot.BOOTTEST == 3 ? run.model1.nsubject : 0;
+  if (bootstrap_test_requested(run.boot.BOOTTEST) && run.boot.BOOTTYPE == kParametricBootstrap)
+    open_side_file(run, kRScriptUnit);
+  const int saved_nsubject = run.boot.BOOTTEST == kIndividualDifferencesTest ? run.model1.nsubject : 0;
   open_side_file(run, kFittedModelUnit);
   open_side_file(run, kRawSeriesUnit);
   open_side_file(run, kThresholdUnit);

@@ -4,6 +4,34 @@
 // comment gives the default applied at the first OPTIONS line.
 #include <array>
 
+// Codes of the options BOOTTYPE, CITYPE and BOOTTEST.
+inline constexpr int kMovingBlockBootstrap = 1;      // BOOTTYPE = MBB
+inline constexpr int kParametricBootstrap = 2;       // BOOTTYPE = PB
+inline constexpr int kNormalTheoryIntervals = 1;     // CITYPE = NORMAL
+inline constexpr int kPercentileIntervals = 2;       // CITYPE = PERCENT
+inline constexpr int kBiasCorrectedIntervals = 3;    // CITYPE = BIASCOR
+inline constexpr int kDensityIntervals = 4;          // CITYPE = DENSITY
+inline constexpr int kNoBootstrapTest = 0;
+inline constexpr int kFitTest = 1;
+inline constexpr int kNestedModelsTest = 2;
+inline constexpr int kIndividualDifferencesTest = 3;
+
+// Codes of GENMAN, the kind of simulated manifest data of the parametric
+// bootstrap.
+inline constexpr int kContinuousSamples = 2;   // cross-products of the series
+inline constexpr int kCategoryScores = 3;      // category numbers as scores
+inline constexpr int kPolychoricSamples = 4;   // polychoric correlations of the categories
+
+// Codes of CITARGET and FTARGET (a smoothing job's Ntarget).
+inline constexpr int kNormalTarget = 1;
+inline constexpr int kGammaTarget = 2;
+inline constexpr int kBetaTarget = 3;
+
+// BOOTTEST 1..3 asks for a test; any other value for none.
+constexpr bool bootstrap_test_requested(int BOOTTEST) {
+  return BOOTTEST >= kFitTest && BOOTTEST <= kIndividualDifferencesTest;
+}
+
 struct IterationControl {
   int ma_start_status = 0;  // -100 when the start MA fit missed its test
   int ISTEPGS = 0;          // default 10
@@ -46,4 +74,7 @@ struct SmoothingControl {
   int FTARGET = 0;           // default 1
   int FORDER = 0;            // default 5
   double VALPAR1 = 0.0, VALPAR2 = 0.0, VALPAR3 = 0.0, VALPAR4 = 0.0;
+  int objective_kind = 0;          // per job: 4, the one kind of objective
+  double newton_tolerance = 0.0;   // per job: 1e-5, the stage iteration's criterion
+  int newton_iteration_limit = 0;  // per job: 400
 };

@@ -12,6 +12,7 @@
 #include "run/run_context.h"
 #include "run/run_options.h"
 #include "run/side_files.h"
+#include "run/smoothing_results.h"
 #include "util/random.h"
 
 struct RunState {
@@ -42,6 +43,7 @@ struct RunState {
   IterationControl iteration_model2;  // filled by the second specification, read by nothing
   BootstrapOptions boot;
   SmoothingControl smoothing;
+  SmoothingResults smoothing_results;  // the sample and results of the current smoothing job
   RunContext context;
   RandomGeneratorState random;
 

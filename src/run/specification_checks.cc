@@ -11,18 +11,12 @@
 namespace {
 
 constexpr int kMaxWeightOrder = 3;
-constexpr int kMaxEqualityGroup = 100;
-constexpr int kCrawfer = 1;
-constexpr int kGeomin = 9;
-constexpr int kMovingBlocks = 1;
-constexpr int kParametric = 2;
-constexpr int kOrdinalData = 3;
-constexpr int kNoShockLags = -1000;
 
 [[noreturn]] void refuse(RunState& run, const std::string& message) {
-  write_free(run.report_unit(), {message});
+  const std::string line = free_format_line({message});
+  run.report_unit() << line;
   write_free(run.console(), {std::string("Error Stop, Look at your output file")});
-  throw FatalStop{};
+  throw FatalStop{line};
 }
 
 std::string number_text(double x) { return free_format_number(x); }
@@ -111,7 +105,7 @@ void check_first_model_runs(RunState& run, const ModelSpecification& s) {
   require(run, b.ISAMPLE >= 1, "ISAMPLE", b.ISAMPLE, "it must be at least 1");
   require(run, b.BNUMBER >= 1, "BNUMBER", b.BNUMBER, "it must be at least 1");
   check_iteration_control(run);
-  require(run, b.BOOTTYPE != kMovingBlocks || s.nt >= 1, "NT", s.nt,
+  require(run, b.BOOTTYPE != kMovingBlockBootstrap || s.nt >= 1, "NT", s.nt,
           "the moving-block bootstrap (BOOTTYPE = MBB) needs a positive NT");
 }
 
@@ -219,7 +213,7 @@ void check_model_options(RunState& run, int model) {
   ModelSpecification& s = run.spec(model);
   require(run, s.nsubject >= 1, "NSUB", s.nsubject, "it must be at least 1");
   check_lag_and_shock_options(run, s);
-  if (s.dtype == kRawData || s.dtype == kOrdinalData) {
+  if (s.dtype == kRawData || s.dtype == kPolychoricData) {
     require(run, s.nt >= 1, "NT", s.nt, "raw and ordinal data need at least 1 occasion");
     require(run, s.nlag < s.nt, "NLAG", s.nlag, "it must be below NT = " + std::to_string(s.nt));
     require_lags_below_nt(run, s, "series");
@@ -231,8 +225,8 @@ void check_model_options(RunState& run, int model) {
   require(run, s.nar + s.nma >= 1, "NAR", s.nar, "NAR and NMA (" + std::to_string(s.nma) + ") cannot both be 0");
   require(run, s.MAXIT >= 1, "MAXIT", s.MAXIT, "it must be at least 1");
   check_switches_and_bounds(run, s);
-  if (s.fatype == 2) check_confirmatory_patterns(run, s);
-  if (s.fatype == 1) check_rotation_parameter(run, s);
+  if (s.fatype == kConfirmatory) check_confirmatory_patterns(run, s);
+  if (s.fatype == kExploratory) check_rotation_parameter(run, s);
   if (model == 1) check_first_model_runs(run, s);
   if (model == 2) check_second_model_agrees(run, s);
 }
@@ -250,11 +244,11 @@ void check_bootstrap_options(RunState& run) {
   const SmoothingControl& sm = run.smoothing;
   const ModelSpecification& s = run.model1;
   require(run, b.BNUMBER >= 5, "BNUMBER", b.BNUMBER, "the bootstrap needs at least 5 samples");
-  if (b.BOOTTYPE == kParametric) {
+  if (b.BOOTTYPE == kParametricBootstrap) {
     require(run, b.GENMAN >= 2 && b.GENMAN <= 4, "GENMAN", b.GENMAN, "it must be within 2..4");
     if (s.nt >= 1) require_lags_below_nt(run, s, "the simulated samples");
   }
-  if (b.BOOTTYPE == kMovingBlocks) {
+  if (b.BOOTTYPE == kMovingBlockBootstrap) {
     require(run, b.MBBOPT >= 1 && b.MBBOPT <= 2, "MBBOPT", b.MBBOPT, "it must be 1 or 2");
     require(run, b.BLOCKLEN >= 1 && b.BLOCKLEN <= s.nt, "BLOCKLEN", b.BLOCKLEN,
             "it must be within 1..NT = " + std::to_string(s.nt));

@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr int kTargetCriterion = 10;
-constexpr int kMovingBlocks = 1;
-
 template <typename FixArray, typename ValArray>
 void create_pattern(FixArray& fix, FixArray& equ, ValArray& val, int n, int fix_code, double value) {
   fix.assign(n, fix_code);
@@ -32,22 +29,24 @@ int decide_psi_diagonal(const ModelSpecification& s) {
 }
 
 void create_unique_and_ldl_patterns(ModelSpecification& s) {
-  create_pattern(s.epsfix, s.epsequ, s.epsval, s.mv, 2, 0.0);
+  create_pattern(s.epsfix, s.epsequ, s.epsval, s.mv, kFixFreeDefaultStart, 0.0);
   if (s.spear == kSpearYes) {
-    create_pattern(s.rhofix, s.rhoequ, s.rhoval, s.mv, 1, 0.45);
-    create_pattern(s.xifix, s.xiequ, s.xival, s.mv, 1, 0.25);
+    create_pattern(s.rhofix, s.rhoequ, s.rhoval, s.mv, kFixFreeGivenStart, 0.45);
+    create_pattern(s.xifix, s.xiequ, s.xival, s.mv, kFixFreeGivenStart, 0.25);
   }
   const int n = std::max(s.nar, s.nma) * s.nf;
-  create_pattern(s.dthetafix, s.dthetaequ, s.dthetaval, n, 1, 0.75);
-  create_pattern(s.kthetafix, s.kthetaequ, s.kthetaval, n * (n - 1) / 2, 1, 0.0);
-  create_pattern(s.dpsifix, s.dpsiequ, s.dpsival, s.nf, 1, 0.25);
-  if (s.psi_diagonal == 0) create_pattern(s.kpsifix, s.kpsiequ, s.kpsival, s.nf * (s.nf - 1) / 2, 1, 0.0);
+  create_pattern(s.dthetafix, s.dthetaequ, s.dthetaval, n, kFixFreeGivenStart, 0.75);
+  create_pattern(s.kthetafix, s.kthetaequ, s.kthetaval, n * (n - 1) / 2, kFixFreeGivenStart, 0.0);
+  create_pattern(s.dpsifix, s.dpsiequ, s.dpsival, s.nf, kFixFreeGivenStart, 0.25);
+  if (s.psi_diagonal == 0)
+    create_pattern(s.kpsifix, s.kpsiequ, s.kpsival, s.nf * (s.nf - 1) / 2, kFixFreeGivenStart, 0.0);
 }
 
 [[noreturn]] void stop_missing_target(RunState& run, const char* which) {
-  write_free(run.report_unit(),
-             {std::string("Target rotation is used, but some target matrix for ") + which + " is missing"});
-  throw FatalStop{};
+  const std::string line =
+      free_format_line({std::string("Target rotation is used, but some target matrix for ") + which + " is missing"});
+  run.report_unit() << line;
+  throw FatalStop{line};
 }
 
 void complete_targets(RunState& run, int model, bool has_Atarget, bool has_Btarget) {
@@ -67,19 +66,19 @@ void complete_targets(RunState& run, int model, bool has_Atarget, bool has_Btarg
 
 void create_exploratory_patterns(ModelSpecification& s) {
   s.psi_diagonal = 0;
-  create_pattern(s.kpsifix, s.kpsiequ, s.kpsival, s.nf * (s.nf - 1) / 2, 1, 0.0);
+  create_pattern(s.kpsifix, s.kpsiequ, s.kpsival, s.nf * (s.nf - 1) / 2, kFixFreeGivenStart, 0.0);
   s.psival.assign(s.nf, s.nf, 0.1);
   if (s.nar != 0) {
-    s.Afix.assign(s.nar, s.nf, s.nf, 1);
+    s.Afix.assign(s.nar, s.nf, s.nf, kFixFreeGivenStart);
     s.Aequ.assign(s.nar, s.nf, s.nf, 0);
     s.Aval.assign(s.nar, s.nf, s.nf, 0.0);
   }
   if (s.nma != 0) {
-    s.Bfix.assign(s.nma, s.nf, s.nf, 1);
+    s.Bfix.assign(s.nma, s.nf, s.nf, kFixFreeGivenStart);
     s.Bequ.assign(s.nma, s.nf, s.nf, 0);
     s.Bval.assign(s.nma, s.nf, s.nf, 0.0);
   }
-  s.loadfix.assign(s.mv, s.nf, 1);
+  s.loadfix.assign(s.mv, s.nf, kFixFreeGivenStart);
   s.loadequ.assign(s.mv, s.nf, 0);
   s.loadval.assign(s.mv, s.nf, 0.5);
 }
@@ -87,7 +86,7 @@ void create_exploratory_patterns(ModelSpecification& s) {
 // The integer part of NT^(1/3), plus one. The power is taken as written, so
 // a perfect cube may fall just below its root (NT = 1000 gives 10).
 void complete_block_length(BootstrapOptions& b, int nt) {
-  if (b.BLOCKLEN != kBlockLengthNotGiven || b.BOOTTYPE != kMovingBlocks) return;
+  if (b.BLOCKLEN != kBlockLengthNotGiven || b.BOOTTYPE != kMovingBlockBootstrap) return;
   b.BLOCKLEN = static_cast<int>(std::pow(static_cast<double>(nt), 1.0 / 3.0)) + 1;
 }
 

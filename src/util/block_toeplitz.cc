@@ -29,9 +29,10 @@ void check_shapes(const LaggedArray& A, const LaggedArray& out) {
 void btt_inverse(const LaggedArray& A, int kind, int p, LaggedArray& X, std::ostream& console) {
   check_shapes(A, X);
   X.fill(0.0);
-  if (kind == 0) {
-    write_free(console, {std::string("I can only deal with some kinds of BTT now")});
-    throw FatalStop{};
+  if (kind == kBttGeneralLeadingBlock) {
+    const std::string line = free_format_line({std::string("I can only deal with some kinds of BTT now")});
+    console << line;
+    throw FatalStop{line};
   }
   const int nblocks = A.max_lag() + 1;
   const int m = A.rows();

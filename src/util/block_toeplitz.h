@@ -7,11 +7,15 @@
 
 #include "util/matrix.h"
 
+// The kinds of btt_inverse: block 0 the identity, or any other (refused).
+inline constexpr int kBttGeneralLeadingBlock = 0;
+inline constexpr int kBttIdentityLeadingBlock = 1;
+
 // X = the first block column of the inverse of the BTT matrix A whose block 0
 // is the identity (it is not read): X_0 = I, X_k = -Σ_{f=1..min(k, p-1)} A_f X_{k-f}.
 // Only the first p blocks of A are used. X (at least N blocks of m x m) is
-// cleared over its whole shape first. kind = 0 (a leading block other than
-// the identity) is not supported: "I can only deal with some kinds of BTT now"
+// cleared over its whole shape first. kBttGeneralLeadingBlock (a leading
+// block other than the identity) is not supported: "I can only deal with some kinds of BTT now"
 // on the console and a fatal stop.
 void btt_inverse(const LaggedArray& A, int kind, int p, LaggedArray& X, std::ostream& console = std::cout);
 

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kNameLength = 8;
-constexpr double kUnspecifiedTarget = 9.0;  // the target matrix's mark of a cell left open
 const std::string kUnspecifiedCell = "     ?  ";
 const std::string kSignMarkedCell = "     +  ";
 

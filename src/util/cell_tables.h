@@ -9,9 +9,13 @@
 #include "util/matrix.h"
 #include "util/name_list.h"
 
+// The mark of a target cell left open (integer part 9).
+inline constexpr double kUnspecifiedTarget = 9.0;
+
 // Writes to the report stream the target T beside the rotated matrix L (both
 // n x m): a line of column names, a line of "Tar.   Rot." heads, and one line
-// per row. A target whose integer part is 9 (an unspecified cell) shows "?".
+// per row. A target whose integer part is kUnspecifiedTarget (an open cell)
+// shows "?".
 // When row_numbers holds m entries, the cell (row_numbers(j), j) of every
 // column j with a non-zero entry shows "+" instead of its target; an entry
 // outside 1..n marks nothing. An empty row_numbers marks no cell.

@@ -69,6 +69,11 @@ void add_in_place(Matrix& A, const Matrix& B) {
   }
 }
 
+void add_in_place(Vector& a, const Vector& b) {
+  assert(a.size() == b.size());
+  for (int i = 1; i <= a.size(); ++i) a(i) += b(i);
+}
+
 Matrix lag_block(const Matrix3& W, int l) {
   Matrix block(W.dim2(), W.dim3(), 0.0);
   for (int j = 1; j <= W.dim3(); ++j) {

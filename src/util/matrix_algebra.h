@@ -15,6 +15,7 @@ Matrix transpose_multiply(const Matrix& A, const Matrix& B);
 // A := A - B and A := A + B, element by element (same shapes).
 void subtract_in_place(Matrix& A, const Matrix& B);
 void add_in_place(Matrix& A, const Matrix& B);
+void add_in_place(Vector& a, const Vector& b);
 
 // Block l of a weight set W (lag l from 1) or of a lagged array X (lag k
 // from 0), as an n1 x n2 matrix; and the reverse copies.

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kNameLength = 8;
 const std::string kNumberedLabels = "********";
 
 // A label as the layouts take it: blank-padded to 8 characters.

@@ -4,4 +4,6 @@
 
 #include "util/matrix.h"
 
+inline constexpr int kNameLength = 8;  // the width of every name
+
 using NameList = Array1<std::string>;

@@ -1,71 +1,21 @@
 #pragma once
-// A run whose text units are string streams and whose record files sit in a
-// scratch directory, with a specification read by the real reader, for the
-// tests of the analysis.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+// For the tests of the analysis: a run of the analysis (support/analysis_run.h),
+// the fixtures of tests/fixtures/analysis and the matrices written in them.
+#include <istream>
 #include <string>
-#include <vector>
 
-#include "../scratch_directory.h"
-#include "run/run_state.h"
-#include "run/side_files.h"
-#include "run/specification_reader.h"
-#include "util/text_file.h"
+#include "support/analysis_run.h"
+#include "support/test_paths.h"
+#include "support/text_files.h"
+#include "util/matrix.h"
 
-inline std::string read_fixture(const std::string& name) {
-  std::ifstream in(std::string(CORVANTIDE_TEST_DATA) + "/analysis/" + name);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+// tests/fixtures/analysis/<name> as text.
+inline std::string read_fixture(const std::string& name) { return read_text(fixture_path("analysis/" + name)); }
 
-struct AnalysisRun {
-  std::istringstream input;
-  std::ostringstream report;
-  std::ostringstream output;
-  std::ostringstream console;
-  std::istringstream console_in;
-  ScratchDirectory scratch;
-  std::filesystem::path dir = scratch.dir();
-  RunState run;
-
-  explicit AnalysisRun(const std::string& text) : input(text) {
-    run.input = &input;
-    run.report = &report;
-    run.output = &output;
-    run.console_out = &console;
-    run.console_in = &console_in;
-    EXPECT_TRUE(run.units.raw_series.open_create_for_writing(path("srd")));
-    EXPECT_TRUE(run.units.thresholds.open_create_for_writing(path("ste")));
-    EXPECT_TRUE(run.units.sample_lagged.open_create_for_writing(path("slc")));
-    EXPECT_TRUE(run.units.bootstrap_samples.open_create_for_writing(path("blc")));
-    read_input_specification(run, 1);
-  }
-  std::string path(const std::string& extension) const { return (dir / ("run." + extension)).string(); }
-
-  // Closes the record file of the unit and opens it again for reading.
-  void reopen(RecordFile& file) {
-    const std::string name = file.path();
-    file.close();
-    ASSERT_TRUE(file.open_existing_for_reading(name));
-  }
-};
-
-// The lines of a text without their line ends.
-inline std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
-
-inline int count_of(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
+// An n x m matrix read in free format, row after row.
+inline Matrix read_matrix_text(std::istream& in, int n, int m) {
+  Matrix x(n, m, 0.0);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= m; ++j) in >> x(i, j);
+  return x;
 }

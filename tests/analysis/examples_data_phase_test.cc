@@ -2,50 +2,21 @@
 // that keeps its side files, and looks at the data sections of the report.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "../scratch_directory.h"
+#include "support/program_run.h"
+#include "support/test_paths.h"
+#include "support/text_files.h"
+#include "support/text_lines.h"
 
 namespace {
 
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+// Keeps the side files, so that the report can be read afterwards.
+ProgramRun example_run(const std::string& name) {
+  return ProgramRun(name, with_options(read_text(example_path(name + ".inp")), ", KILLFILE=3"));
 }
-
-int count_of(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
-struct ExampleRun {
-  ScratchDirectory scratch;
-  std::filesystem::path dir = scratch.dir();
-  int status = -1;
-  std::string report;
-
-  explicit ExampleRun(const std::string& name) {
-    std::string text = read_text(std::filesystem::path(CORVANTIDE_EXAMPLES) / (name + ".inp"));
-    // Keep the side files, so that the report can be read afterwards.
-    const std::size_t options = text.find("OPTIONS");
-    const std::size_t end = text.find(';', options);
-    text.insert(end, ", KILLFILE=3");
-    std::ofstream(dir / (name + ".inp")) << text;
-    std::ofstream(dir / "answers") << name << ".inp\n" << name << ".out\n";
-    const std::string command = "cd '" + dir.string() + "' && '" + CORVANTIDE_BINARY +
-                                "' < answers > console.txt 2>&1";
-    status = std::system(command.c_str());
-    report = read_text(dir / (name + ".gof"));
-  }
-};
 
 TEST(ExamplesDataPhase, EveryExampleReportsItsLaggedMatricesAndTheirCheck) {
   struct Case {
@@ -66,8 +37,8 @@ TEST(ExamplesDataPhase, EveryExampleReportsItsLaggedMatricesAndTheirCheck) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ExampleRun run(c.name);
-    EXPECT_EQ(run.status, 0) << read_text(run.dir / "console.txt");
+    const ProgramRun run = example_run(c.name);
+    EXPECT_EQ(run.status, 0) << run.console;
     // The boxed heading alone: the implied matrices' heading extends the same words.
     // The samples are lagged correlations, whatever the observed data.
     const bool polychoric = std::string(c.matrix).starts_with("Polychoric");
@@ -87,15 +58,15 @@ TEST(ExamplesDataPhase, EveryExampleReportsItsLaggedMatricesAndTheirCheck) {
 
 TEST(ExamplesDataPhase, StoredRecordsHaveTheirSpecifiedSizes) {
   {
-    const ExampleRun run("nested_models");
+    const ProgramRun run = example_run("nested_models");
     // One individual, lags 0..1 of 6 x 6, framed by two length words.
-    EXPECT_EQ(std::filesystem::file_size(run.dir / "nested_models.slc"), 2u * 36u * 8u + 8u);
+    EXPECT_EQ(std::filesystem::file_size(run.path("slc")), 2u * 36u * 8u + 8u);
     // 200 occasions of 6 values.
-    EXPECT_EQ(std::filesystem::file_size(run.dir / "nested_models.srd"), 1200u * 8u + 8u);
+    EXPECT_EQ(std::filesystem::file_size(run.path("srd")), 1200u * 8u + 8u);
   }
-  const ExampleRun ordinal("ordinal_polychor");
-  EXPECT_EQ(std::filesystem::file_size(ordinal.dir / "ordinal_polychor.ste"), 44u * 8u + 8u);
-  const ExampleRun cor("lagged_cor");
+  const ProgramRun ordinal = example_run("ordinal_polychor");
+  EXPECT_EQ(std::filesystem::file_size(ordinal.path("ste")), 44u * 8u + 8u);
+  const ProgramRun cor = example_run("lagged_cor");
   // The lag-0 matrix as read, six values to a line: 16 values in 3 lines.
   EXPECT_NE(cor.report.find("   1.000   0.563   0.515   0.505   0.563   1.000\n"), std::string::npos);
 }

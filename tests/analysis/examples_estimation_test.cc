@@ -6,59 +6,23 @@
 // process, with either RTYPE.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "../scratch_directory.h"
 #include "explore_test_support.h"
-#include "util/record_file.h"
+#include "support/program_run.h"
+#include "support/record_count.h"
+#include "support/test_paths.h"
+#include "support/text_files.h"
+#include "support/text_lines.h"
 
 namespace {
 
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string example_text(const std::string& name) {
-  return read_text(std::filesystem::path(CORVANTIDE_EXAMPLES) / (name + ".inp"));
-}
-
-// The example with extra options appended to its first OPTIONS line.
-std::string with_options(std::string text, const std::string& options) {
-  const std::size_t end = text.find(';', text.find("OPTIONS"));
-  text.insert(end, options);
-  return text;
-}
-
-struct ProgramRun {
-  ScratchDirectory scratch;
-  std::filesystem::path dir = scratch.dir();
-  int status = -1;
-  std::string console;
-  std::string report;
-  int sample_records = -1;
-
-  ProgramRun(const std::string& name, const std::string& text) {
-    std::ofstream(dir / (name + ".inp")) << with_options(text, ", KILLFILE=3");
-    std::ofstream(dir / "answers") << name << ".inp\n" << name << ".out\n";
-    const std::string command =
-        "cd '" + dir.string() + "' && '" + CORVANTIDE_BINARY + "' < answers > console.txt 2>&1";
-    status = std::system(command.c_str());
-    console = read_text(dir / "console.txt");
-    report = read_text(dir / (name + ".gof"));
-    RecordFile spb;
-    if (spb.open_existing_for_reading((dir / (name + ".spb")).string())) {
-      RecordReader in;
-      sample_records = 0;
-      while (spb.read_record(in)) ++sample_records;
-    }
-  }
+// The program on the text with its side files kept, so that the report and
+// the fit-result records can be read afterwards.
+struct ExampleRun : ProgramRun {
+  int sample_records;  // -1 when there is no .spb file
+  ExampleRun(const std::string& name, const std::string& text)
+      : ProgramRun(name, with_options(text, ", KILLFILE=3")), sample_records(count_records(path("spb"))) {}
 };
 
 }  // namespace
@@ -86,7 +50,7 @@ TEST(ExamplesEstimation, EveryExampleRunsThroughTheEstimation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ProgramRun run(c.name, with_options(example_text(c.example), c.options));
+    const ExampleRun run(c.name, with_options(example_text(c.example), c.options));
     EXPECT_EQ(run.status, 0) << run.console;
     EXPECT_NE(run.console.find(" Estimate the Model"), std::string::npos);
     EXPECT_EQ(run.sample_records, c.records);
@@ -101,7 +65,7 @@ TEST(ExamplesEstimation, DeletedVariablesAreLeftOutOfTheWholeFit) {
     SCOPED_TRACE("options" + options);
     std::string text = with_options(example_text("exploratory_raw"), options);
     text.insert(text.find("***"), "DMNAMES = V6;\n");
-    const ProgramRun run("deleted_variable", text);
+    const ExampleRun run("deleted_variable", text);
     EXPECT_EQ(run.status, 0) << run.console;
     EXPECT_EQ(count_of(run.report, " The number of manifest variables becomes "), 1);
     // The fit of the data set and of each of its 50 bootstrap samples.

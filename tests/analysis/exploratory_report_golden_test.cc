@@ -6,7 +6,7 @@
 // exactly or, token by token, hold the same texts and numbers within 1e-8
 // (free-format lines, whose spacing is free).
 //
-// The golden files in tests/data/analysis/explore were written by this test
+// The golden files in tests/fixtures/analysis/explore were written by this test
 // with CORVANTIDE_UPDATE_GOLDEN=1 and checked section by section: the
 // rotated loadings against the oblique record, each identification's
 // implied manifest correlations against the fit's, and the layouts against
@@ -15,45 +15,24 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "explore_test_support.h"
-#include "golden_report_support.h"
+#include "support/golden_report.h"
+#include "support/program_run.h"
+#include "support/test_paths.h"
+#include "support/text_files.h"
+#include "support/text_lines.h"
 
 namespace {
 
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The report lines from `back` lines before the first line equal to marker
-// to the end of the analysis.
-std::vector<std::string> from_marker(const std::string& report, const std::string& marker, std::size_t back) {
-  const std::vector<std::string> lines = lines_of(report);
-  std::size_t first = 0;
-  while (first < lines.size() && lines[first] != marker) ++first;
-  if (first == lines.size() || first < back) {
-    ADD_FAILURE() << "no line " << marker;
-    return {};
-  }
-  return {lines.begin() + static_cast<long>(first - back), lines.end()};
-}
-
 void compare_with_golden(const std::vector<std::string>& lines, const std::string& name) {
-  compare_with_golden_file(lines, std::filesystem::path(CORVANTIDE_TEST_DATA) / "analysis/explore" / name);
+  compare_with_golden_file(lines, fixture_path("analysis/explore/" + name));
 }
 
 std::string example_with(const std::string& options) {
-  std::string text = read_text(std::filesystem::path(CORVANTIDE_EXAMPLES) / "exploratory_raw.inp");
-  text.insert(text.find(';', text.find("OPTIONS")), options);
-  return text;
+  return with_options(read_text(example_path("exploratory_raw.inp")), options);
 }
 
 }  // namespace
@@ -62,7 +41,7 @@ TEST(ExploratoryReportGolden, ObliqueRotationWithShockFactorRepresentation) {
   ExploreRun a(example_with(", SHOCK=4"));
   a.fit();
   // From the dash line over the title boxes of the rotated solution.
-  compare_with_golden(from_marker(a.report.str(), " * Estimates after oblique GEOMIN rotation *", 5),
+  compare_with_golden(lines_from_marker(a.report.str(), " * Estimates after oblique GEOMIN rotation *", 5),
                       "exploratory_oblique_report.txt");
 }
 
@@ -74,7 +53,7 @@ TEST(ExploratoryReportGolden, OrthogonalIdentificationsAtPrintThree) {
   // From the heading over the trace of the oblique rotation, which follows
   // the measurement-error variances of the fit.
   const std::string report = a.report.str();
-  compare_with_golden(from_marker(report.substr(report.find("| Measurement error variances |")),
+  compare_with_golden(lines_from_marker(report.substr(report.find("| Measurement error variances |")),
                                   " | Rotation iteration information |", 1),
                       "exploratory_orthogonal_report.txt");
 }

@@ -1,6 +1,6 @@
 // The oblique rotation of an exploratory solution, its report, the loadings
 // the bootstrap fits are aligned to and the fit-result record, on the
-// two-factor VAR(1) model of tests/data/analysis/explore (numpy, see
+// two-factor VAR(1) model of tests/fixtures/analysis/explore (numpy, see
 // make_explore_fixtures.py there): its exact lagged correlations and 3000
 // occasions simulated from it.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "explore_test_support.h"
+#include "support/text_lines.h"
 
 namespace {
 
@@ -75,8 +76,8 @@ TEST(ExploratoryRotation, RecordHoldsTheObliqueSolutionForEitherRtype) {
     for (int i = 1; i <= 6; ++i) EXPECT_EQ(r.eps(i), spec.epsval(i));
     for (int j = 1; j <= 2; ++j)
       for (int i = 1; i <= 2; ++i) EXPECT_NEAR(r.Theta11(i, j), r.phi(0, i, j) - r.psi(i, j), 1e-15);
-    EXPECT_EQ(r.NFLAG[4], 0);
-    EXPECT_EQ(r.NFLAG[5], 0);
+    EXPECT_EQ(r.NFLAG[kNflagArNotStationary], 0);
+    EXPECT_EQ(r.NFLAG[kNflagMaNotIdentified], 0);
     ASSERT_EQ(a.run.context.BootOrderMatrix.rows(), 6);
     for (int j = 1; j <= 2; ++j)
       for (int i = 1; i <= 6; ++i) EXPECT_EQ(a.run.context.BootOrderMatrix(i, j), r.loadings(i, j));

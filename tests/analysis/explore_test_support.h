@@ -56,13 +56,6 @@ inline std::string var1_specification(const std::string& options, const std::str
          options + ";\nMNAMES = Y1, Y2, Y3, Y4, Y5, Y6;\n" + paragraphs + "***\n";
 }
 
-inline Matrix read_matrix_text(std::istream& in, int n, int m) {
-  Matrix x(n, m, 0.0);
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= m; ++j) in >> x(i, j);
-  return x;
-}
-
 // Lags 0..L of p x p matrices, row by row, one lag after the other.
 inline LaggedArray read_lagged_text(const std::string& text, int L, int p) {
   std::istringstream in(text);

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "report_test_support.h"
+#include "support/matrix_builders.h"
+#include "support/name_lists.h"
+#include "support/text_lines.h"
 
 namespace {
 
@@ -83,7 +85,8 @@ LaggedArray one_factor_phi(std::initializer_list<double> lags) {
 
 TEST(PrintImpliedAndFreePhi, OneFactorLayoutWithTheDashLineAfterTheLastFittedLag) {
   std::ostringstream out;
-  print_implied_and_free_phi(out, 2, 1, 1, name_list({"F1"}), one_factor_phi({1.0, 0.5}), one_factor_phi({1.0, 0.456}));
+  print_implied_and_free_phi(out, 2, 1, 1, padded_name_list({"F1"}), one_factor_phi({1.0, 0.5}),
+                             one_factor_phi({1.0, 0.456}));
   const std::string header = std::string(10, ' ') + "      F1" + std::string(12, ' ') + std::string(10, ' ') + "      F1";
   const std::vector<std::string> expected{
       "Lag 0 of TS-implied Phi      Lag 0 of TS-free Phi",
@@ -100,7 +103,7 @@ TEST(PrintImpliedAndFreePhi, OneFactorLayoutWithTheDashLineAfterTheLastFittedLag
       "",
       "",
   };
-  EXPECT_EQ(report_lines(out.str()), expected);
+  EXPECT_EQ(lines_of(out.str()), expected);
 }
 
 TEST(PrintImpliedAndFreePhi, TwoFactorsWithExtrapolatedLags) {
@@ -108,8 +111,8 @@ TEST(PrintImpliedAndFreePhi, TwoFactorsWithExtrapolatedLags) {
   LaggedArray free(4, 2, 2, -0.25);
   for (int k = 0; k <= 4; ++k) implied(k, 2, 1) = 0.01 * k;
   std::ostringstream out;
-  print_implied_and_free_phi(out, 5, 2, 2, name_list({"MOOD", "ENERGY"}), implied, free);
-  const std::vector<std::string> lines = report_lines(out.str());
+  print_implied_and_free_phi(out, 5, 2, 2, padded_name_list({"MOOD", "ENERGY"}), implied, free);
+  const std::vector<std::string> lines = lines_of(out.str());
   // Blocks of 2 + nf lines and two empty lines; the dash block of three
   // lines after the block of lag 2.
   ASSERT_EQ(lines.size(), 5u * 6u + 3u);

@@ -1,6 +1,8 @@
 // Final estimates: rescaling of variables whose implied variance is not 1,
 // the fit value of the reported estimates, boundary flags and the list of
-// parameters at their bounds; and the starting values a pattern fixes.
+// parameters at their bounds; and the starting values a pattern fixes. The
+// exact lagged correlations come from
+// tests/fixtures/analysis/fit/make_fit_fixtures.py.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,8 @@
 
 #include "analysis/model_analysis.h"
 #include "analysis_test_support.h"
-#include "fit_test_support.h"
+#include "support/fit_models.h"
+#include "support/text_lines.h"
 
 namespace {
 
@@ -36,8 +39,8 @@ TEST(FinalEstimates, VariablesWithImpliedVarianceAboveOneAreRescaled) {
   }
   // Divided by an implied variance above 1, the bound variances fall below 0.6.
   EXPECT_LT(spec.epsval(1), 0.6);
-  EXPECT_EQ(analysis.status_flags()[1], 1);
-  EXPECT_GT(analysis.status_flags()[8], 0);  // nacb: the variances held at the bound
+  EXPECT_EQ(analysis.status_flags()[kNflagErrorVariance], 1);
+  EXPECT_GT(analysis.status_flags()[kNflagNacb], 0);  // nacb: the variances held at the bound
   // F is that of the rescaled estimates, not of the last step.
   std::istringstream cor(read_fixture("fit/exact_ar1_one_factor.cor"));
   LaggedArray observed(3, 4, 4);
@@ -82,7 +85,7 @@ TEST(FinalEstimates, NoRescalingWhenEveryImpliedVarianceIsOne) {
   EXPECT_EQ(count_of(report, "Problem parameters"), 0);
   EXPECT_EQ(count_of(report, " * OLS estimates *\n"), 1);
   EXPECT_EQ(count_of(report, " | Measurement error variances |\n"), 1);
-  EXPECT_EQ(analysis.status_flags()[1], 0);
+  EXPECT_EQ(analysis.status_flags()[kNflagErrorVariance], 0);
 }
 
 TEST(StartingValues, AFixedLoadingOfAConfirmatoryModelStartsAtItsValue) {
@@ -92,7 +95,7 @@ TEST(StartingValues, AFixedLoadingOfAConfirmatoryModelStartsAtItsValue) {
   ModelAnalysis& analysis = a.fit_once();
   EXPECT_EQ(analysis.starting_values().load_com(1, 1), 0.7);
   EXPECT_EQ(a.run.model1.loadval(1, 1), 0.7);
-  EXPECT_EQ(analysis.status_flags()[0], 0);
+  EXPECT_EQ(analysis.status_flags()[kNflagStart], 0);
 }
 
 }  // namespace

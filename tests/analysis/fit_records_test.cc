@@ -4,14 +4,14 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
-#include "../scratch_directory.h"
 #include "analysis/fit_result_record.h"
 #include "analysis/fitted_model_record.h"
 #include "analysis/weighted_ssr.h"
+#include "support/scratch_directory.h"
+#include "support/text_files.h"
 #include "util/fatal_stop.h"
 
 namespace {
@@ -53,11 +53,6 @@ FittedModelRecord numbered_model(const ModelRecordSizes& s, int phi_lags) {
   number(r.eps, 1000);
   for (int e = 0; e < r.loadfix_fake.size(); ++e) r.loadfix_fake.data()[e] = 1001 + e;
   return r;
-}
-
-std::vector<unsigned char> file_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 double double_at(const std::vector<unsigned char>& bytes, std::size_t offset) {

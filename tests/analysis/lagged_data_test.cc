@@ -8,17 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "support/text_lines.h"
 #include "util/fatal_stop.h"
 
 namespace {
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
 
 ModelSpecification lags_of(int nar, int nma, int nlag, int NLCF) {
   ModelSpecification spec;
@@ -244,7 +237,9 @@ TEST(LaggedSumOfSquares, LagsOneToLOfEveryIndividualNeverLagZero) {
 }
 
 TEST(ReadLaggedCorrelationBlock, ValuesSpreadOverLinesAndReadErrors) {
-  std::istringstream in("1 0.5\n0.5 1 0.2 0.1\n0.3\n0.4 rest\n");
+  // The first line does not hold one row (MV values), so the values may
+  // spread over lines in any way.
+  std::istringstream in("1 0.5 0.5\n1 0.2 0.1\n0.3\n0.4\n");
   LaggedArray Sigma(1, 2, 2);
   std::ostringstream report;
   std::ostringstream console;

@@ -5,8 +5,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "../scratch_directory.h"
 #include "analysis/threshold_record.h"
+#include "support/matrix_builders.h"
+#include "support/scratch_directory.h"
 #include "util/fatal_stop.h"
 
 namespace {
@@ -25,18 +26,9 @@ struct ScratchFile {
   }
 };
 
-// Distinct values that say where they sit: 1000 k + 10 i + j.
-LaggedArray numbered(int K, int p) {
-  LaggedArray a(K, p, p);
-  for (int j = 1; j <= p; ++j)
-    for (int i = 1; i <= p; ++i)
-      for (int k = 0; k <= K; ++k) a(k, i, j) = 1000.0 * k + 10.0 * i + j;
-  return a;
-}
-
 TEST(LaggedMatrixRecord, StoresTheLagFastestAndReadsBack) {
   ScratchFile f("roundtrip");
-  write_lagged_matrix_record(f.file, numbered(2, 3));
+  write_lagged_matrix_record(f.file, numbered_lagged(2, 3));
   f.reopen();
   RecordReader raw;
   ASSERT_TRUE(f.file.read_record(raw));
@@ -48,35 +40,35 @@ TEST(LaggedMatrixRecord, StoresTheLagFastestAndReadsBack) {
   EXPECT_EQ(raw.get_double(), 21.0);
   f.file.rewind();
   std::ostringstream console;
-  EXPECT_EQ(read_lagged_matrix_record(f.file, 2, {3}, console), numbered(2, 3));
+  EXPECT_EQ(read_lagged_matrix_record(f.file, 2, {3}, console), numbered_lagged(2, 3));
 }
 
 TEST(LaggedMatrixRecord, ARecordWithMoreLagsGivesItsFirstLags) {
   ScratchFile f("morelags");
-  write_lagged_matrix_record(f.file, numbered(4, 2));
+  write_lagged_matrix_record(f.file, numbered_lagged(4, 2));
   f.reopen();
   std::ostringstream console;
-  EXPECT_EQ(read_lagged_matrix_record(f.file, 1, {2}, console), numbered(1, 2));
+  EXPECT_EQ(read_lagged_matrix_record(f.file, 1, {2}, console), numbered_lagged(1, 2));
 }
 
 TEST(LaggedMatrixRecord, TakesTheFirstWidthThatFits) {
   ScratchFile f("widths");
-  write_lagged_matrix_record(f.file, numbered(1, 3));
-  write_lagged_matrix_record(f.file, numbered(1, 2));
+  write_lagged_matrix_record(f.file, numbered_lagged(1, 3));
+  write_lagged_matrix_record(f.file, numbered_lagged(1, 2));
   f.reopen();
   std::ostringstream console;
-  EXPECT_EQ(read_lagged_matrix_record(f.file, 1, {2, 3}, console), numbered(1, 3));
-  EXPECT_EQ(read_lagged_matrix_record(f.file, 1, {2, 3}, console), numbered(1, 2));
+  EXPECT_EQ(read_lagged_matrix_record(f.file, 1, {2, 3}, console), numbered_lagged(1, 3));
+  EXPECT_EQ(read_lagged_matrix_record(f.file, 1, {2, 3}, console), numbered_lagged(1, 2));
 }
 
 // 36 x 25 doubles are also 36 lags of 5 x 5 matrices: the exact lag count
 // tells the width the record was written at.
 TEST(LaggedMatrixRecord, AnExactLagCountDecidesBetweenWidthsThatBothFit) {
   ScratchFile f("ambiguous");
-  write_lagged_matrix_record(f.file, numbered(24, 6));
+  write_lagged_matrix_record(f.file, numbered_lagged(24, 6));
   f.reopen();
   std::ostringstream console;
-  EXPECT_EQ(read_lagged_matrix_record(f.file, 24, {5, 6}, console), numbered(24, 6));
+  EXPECT_EQ(read_lagged_matrix_record(f.file, 24, {5, 6}, console), numbered_lagged(24, 6));
 }
 
 TEST(LaggedMatrixRecord, StopsOnTooFewLagsAWrongWidthAndTheEndOfTheFile) {
@@ -100,7 +92,7 @@ TEST(LaggedMatrixRecord, StopsOnTooFewLagsAWrongWidthAndTheEndOfTheFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchFile f("stops");
-    if (c.write) write_lagged_matrix_record(f.file, numbered(1, 2));
+    if (c.write) write_lagged_matrix_record(f.file, numbered_lagged(1, 2));
     f.reopen();
     std::ostringstream console;
     if (c.other_width == 0)

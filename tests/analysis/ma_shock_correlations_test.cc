@@ -1,5 +1,5 @@
 // The correlated-shock representation of a moving-average part. The
-// two-factor MA(2) reference in tests/data/analysis/explore/ma_shock.ref was
+// two-factor MA(2) reference in tests/fixtures/analysis/explore/ma_shock.ref was
 // computed with numpy by make_explore_fixtures.py there.
 #include "analysis/ma_shock_correlations.h"
 
@@ -9,40 +9,25 @@
 #include <sstream>
 
 #include "analysis_test_support.h"
-
-namespace {
-
-Matrix read_matrix(std::istream& in, int n, int m) {
-  Matrix x(n, m, 0.0);
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= m; ++j) in >> x(i, j);
-  return x;
-}
-
-void set_lag(Matrix3& B, int l, const Matrix& x) {
-  for (int i = 1; i <= x.rows(); ++i)
-    for (int j = 1; j <= x.cols(); ++j) B(l, i, j) = x(i, j);
-}
-
-}  // namespace
+#include "util/matrix_algebra.h"
 
 TEST(MaShockCorrelations, TwoFactorMa2MatchesNumpy) {
   std::istringstream in(read_fixture("explore/ma_shock.ref"));
   int q = 0, m = 0;
   in >> q >> m;
   Matrix3 B(q, m, m, 0.0);
-  for (int l = 1; l <= q; ++l) set_lag(B, l, read_matrix(in, m, m));
-  const Matrix Psi = read_matrix(in, m, m);
+  for (int l = 1; l <= q; ++l) set_lag_block(B, l, read_matrix_text(in, m, m));
+  const Matrix Psi = read_matrix_text(in, m, m);
   LaggedArray psi_star;
   Vector psi_sd;
   EXPECT_EQ(ma_shock_correlations(q, m, B, Psi, psi_star, psi_sd), 0);
   ASSERT_EQ(psi_star.max_lag(), q);
   for (int k = 0; k <= q; ++k) {
-    const Matrix expected = read_matrix(in, m, m);
+    const Matrix expected = read_matrix_text(in, m, m);
     for (int i = 1; i <= m; ++i)
       for (int j = 1; j <= m; ++j) EXPECT_NEAR(psi_star(k, i, j), expected(i, j), 1e-14) << k << i << j;
   }
-  const Matrix sd = read_matrix(in, 1, m);
+  const Matrix sd = read_matrix_text(in, 1, m);
   for (int i = 1; i <= m; ++i) EXPECT_NEAR(psi_sd(i), sd(1, i), 1e-14);
 }
 

@@ -9,9 +9,12 @@
 
 #include "analysis/lagged_matrix_record.h"
 #include "analysis_test_support.h"
+#include "support/test_paths.h"
+#include "support/text_files.h"
+#include "support/text_lines.h"
 #include "util/fatal_stop.h"
 
-// The fixtures come from tests/data/analysis/make_reference.py: two
+// The fixtures come from tests/fixtures/analysis/make_reference.py: two
 // individuals' raw series (NT = 40, three variables) and their lagged
 // correlations of lags 0..3 computed with numpy, with the smallest
 // eigenvalue of each individual's block-Toeplitz matrix of lags 0..2.
@@ -247,10 +250,7 @@ TEST(RunModelAnalysis, LagOptionsPersistAndEveryCallEndsAtTheFittedLag) {
   const std::string cor = read_fixture("cor_two_individuals.txt");
   // NLAG = 0 is below NAR = 1, so the data are read with lags 0..1: the
   // fixture's first two lags of each individual, here two data sets.
-  std::istringstream in(cor);
-  std::string line;
-  std::vector<std::string> lines;
-  while (std::getline(in, line)) lines.push_back(line);
+  const std::vector<std::string> lines = lines_of(cor);
   std::string two_lags;
   for (int s = 0; s < 2; ++s)
     for (int n = 0; n < 6; ++n) two_lags += lines[static_cast<std::size_t>(12 * s + n)] + "\n";
@@ -347,12 +347,7 @@ TEST(RunModelAnalysis, ARecordWithFewerLagsThanReadStops) {
 }
 
 TEST(DataPhase, OrdinalDataWriteOneThresholdRecordPerIndividual) {
-  const std::string example = [] {
-    std::ifstream in(std::string(CORVANTIDE_EXAMPLES) + "/ordinal_polychor.inp");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }();
+  const std::string example = read_text(example_path("ordinal_polychor.inp"));
   AnalysisRun plain(example);
   std::string weighted_text = example;
   weighted_text.replace(weighted_text.find("NSUB=1"), 6, "NSUB=1, PWEIGHT=YES");

@@ -1,7 +1,7 @@
 // Whole fits: starting values, the constrained Gauss-Newton iteration and the
 // final estimates, on data whose generating model is known.
 //
-// The fixtures in tests/data/analysis/fit/ come from make_fit_fixtures.py
+// The fixtures in tests/fixtures/analysis/fit/ come from make_fit_fixtures.py
 // there (numpy and scipy, fixed seed): series of 3000 occasions simulated
 // from four models, the scipy least-squares estimates on each series'
 // lagged correlations with the standard deviation of those estimates over 30
@@ -19,7 +19,8 @@
 #include "analysis/fitted_model_record.h"
 #include "analysis/model_analysis.h"
 #include "analysis_test_support.h"
-#include "fit_test_support.h"
+#include "support/fit_models.h"
+#include "support/text_lines.h"
 #include "util/fortran_format.h"
 
 namespace {
@@ -75,7 +76,7 @@ TEST(ModelFit, RecoversTheGeneratingParametersOfSimulatedSeries) {
     FitRun a(specification(m, "DATA=RAW, NT=3000") + read_fixture(std::string("fit/") + m.name + ".dat"));
     ModelAnalysis& analysis = a.fit_once();
     EXPECT_TRUE(analysis.iteration_converged());
-    EXPECT_EQ(analysis.status_flags()[6], 0);
+    EXPECT_EQ(analysis.status_flags()[kNflagUnconverged], 0);
     double worst = 0.0;
     for (const ReferenceParameter& p : read_reference(m.name)) {
       SCOPED_TRACE(label_of(p));
@@ -138,7 +139,7 @@ TEST(ModelFit, IterationLimitRestoresTheBestPointWithAWarning) {
   ModelAnalysis& analysis = a.fit_once();
   const std::string report = a.report.str();
   EXPECT_FALSE(analysis.iteration_converged());
-  EXPECT_EQ(analysis.status_flags()[6], 1);
+  EXPECT_EQ(analysis.status_flags()[kNflagUnconverged], 1);
   EXPECT_EQ(count_of(report, "\nA step of x stands for 2 to the power of minus x\n"
                              "WARNING: Premature termination of iteration\n"
                              "Maximum number of    2 iterations attained.\n"),
@@ -165,7 +166,7 @@ TEST(ModelFit, ASingleForcedOrAcceptedStepStillEndsAtAnEvaluatedPoint) {
     ModelAnalysis& analysis = a.fit_once();
     const std::string report = a.report.str();
     EXPECT_FALSE(analysis.iteration_converged());
-    EXPECT_EQ(analysis.status_flags()[6], 1);
+    EXPECT_EQ(analysis.status_flags()[kNflagUnconverged], 1);
     EXPECT_EQ(count_of(report, "Maximum number of    1 iterations attained.\n"), 1);
     const std::vector<std::string> rows = iteration_rows(report);
     ASSERT_EQ(rows.size(), 3u);  // the start, the trial, the trial again as the final point
@@ -198,7 +199,7 @@ TEST(ModelFit, NoImprovementOverNstopgnIterationsRestoresTheBestPoint) {
   const std::string report = a.report.str();
   EXPECT_FALSE(analysis.iteration_converged());
   EXPECT_EQ(analysis.iterations_run(), 9);
-  EXPECT_EQ(analysis.status_flags()[6], 1);
+  EXPECT_EQ(analysis.status_flags()[kNflagUnconverged], 1);
   EXPECT_EQ(count_of(report, "\nA step of x stands for 2 to the power of minus x\n"
                              "WARNING: Premature termination of iteration\n"
                              "No improvement in P. SSR over    0 iterations.\n"),
@@ -241,7 +242,7 @@ TEST(ModelFit, StartValuesFromTheFittedModelRecordConvergeAtOnce) {
   ModelAnalysis& analysis = second.fit_once();
   EXPECT_TRUE(analysis.iteration_converged());
   EXPECT_LE(analysis.iterations_run(), 2);
-  EXPECT_EQ(analysis.status_flags()[0], 0);
+  EXPECT_EQ(analysis.status_flags()[kNflagStart], 0);
   const StartValueArrays& start = analysis.starting_values();
   for (int j = 1; j <= 2; ++j)
     for (int i = 1; i <= 6; ++i) EXPECT_DOUBLE_EQ(start.load_com(i, j), estimates.loadval(i, j));

@@ -1,6 +1,6 @@
 // The three orthogonal identifications of an exploratory fit (RTYPE = 1), on
 // the exact lagged correlations of the two-factor VAR(1) model of
-// tests/data/analysis/explore (make_explore_fixtures.py there). Each printed
+// tests/fixtures/analysis/explore (make_explore_fixtures.py there). Each printed
 // identification must imply the manifest matrices of the fit (to the three
 // printed decimals) and have its defining property.
 #include <gtest/gtest.h>
@@ -9,15 +9,11 @@
 #include <vector>
 
 #include "explore_test_support.h"
+#include "support/name_lists.h"
+#include "support/text_lines.h"
+#include "util/matrix_algebra.h"
 
 namespace {
-
-NameList names(std::initializer_list<const char*> list) {
-  NameList out(static_cast<int>(list.size()));
-  int k = 0;
-  for (const char* n : list) out(++k) = n;
-  return out;
-}
 
 struct PrintedSolution {
   Matrix loadings;
@@ -28,8 +24,8 @@ struct PrintedSolution {
 // The loadings, the shock covariance and Phi(0..L) of the printout that
 // starts at line `at`.
 PrintedSolution read_printed_solution(const std::vector<std::string>& lines, std::size_t at, int L) {
-  const NameList variables = names({"Y1", "Y2", "Y3", "Y4", "Y5", "Y6"});
-  const NameList factors = names({"Factr  1", "Factr  2"});
+  const NameList variables = name_list({"Y1", "Y2", "Y3", "Y4", "Y5", "Y6"});
+  const NameList factors = name_list({"Factr  1", "Factr  2"});
   PrintedSolution s;
   std::size_t k = line_with(lines, "| Factor loadings |", at);
   s.loadings = printed_matrix(lines, k, variables, 2);
@@ -39,9 +35,7 @@ PrintedSolution read_printed_solution(const std::vector<std::string>& lines, std
   s.phi.assign(L, 2, 2, 0.0);
   for (int lag = 0; lag <= L; ++lag) {
     k = line_with(lines, " lag  " + std::to_string(lag), k);
-    const Matrix block = printed_matrix(lines, k, factors, 2);
-    for (int i = 1; i <= 2; ++i)
-      for (int j = 1; j <= 2; ++j) s.phi(lag, i, j) = block(i, j);
+    set_lag_block(s.phi, lag, printed_matrix(lines, k, factors, 2));
   }
   return s;
 }
@@ -131,5 +125,5 @@ TEST(OrthogonalIdentificationReports, SingularPsiLeavesTheUncorrelatedFactorsAlo
   EXPECT_EQ(count_of(report, "Alternative Identification"), 0);
   const std::vector<FitResultRecord> records = a.sample_records();
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].NFLAG[2], 1);  // a pivot of Psi at zero
+  EXPECT_EQ(records[0].NFLAG[kNflagPsiPivot], 1);  // a pivot of Psi at zero
 }

@@ -13,79 +13,56 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "../scratch_directory.h"
-#include "golden_report_support.h"
-#include "report_test_support.h"
+#include "support/golden_report.h"
+#include "support/program_run.h"
+#include "support/test_paths.h"
+#include "support/text_files.h"
+#include "support/text_lines.h"
+#include "util/matrix.h"
 
 namespace {
-
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Runs the program on the specification with KILLFILE=3 added, in a
 // scratch directory, and returns the report file.
 std::string run_program(const std::filesystem::path& input, const std::string& name) {
-  const ScratchDirectory scratch;
-  const std::filesystem::path& dir = scratch.dir();
-  std::string text = read_text(input);
-  const std::size_t end = text.find(';', text.find("OPTIONS"));
-  text.insert(end, ", KILLFILE=3");
-  std::ofstream(dir / (name + ".inp")) << text;
-  std::ofstream(dir / "answers") << name << ".inp\n" << name << ".out\n";
-  const std::string command =
-      "cd '" + dir.string() + "' && '" + CORVANTIDE_BINARY + "' < answers > console.txt 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0) << read_text(dir / "console.txt");
-  const std::string report = read_text(dir / (name + ".gof"));
-  return report;
+  const ProgramRun run(name, with_options(read_text(input), ", KILLFILE=3"));
+  EXPECT_EQ(run.status, 0) << run.console;
+  return run.report;
 }
 
 // The report sections of the observed-data fit that follow its estimates:
 // from `back` lines before the first line equal to marker to the dash line
 // that closes the first residual report.
 std::vector<std::string> report_sections(const std::string& report, const std::string& marker, std::size_t back) {
-  const std::vector<std::string> lines = report_lines(report);
-  std::size_t first = 0;
-  while (first < lines.size() && lines[first] != marker) ++first;
-  if (first == lines.size() || first < back) {
-    ADD_FAILURE() << "no line " << marker;
-    return {};
-  }
-  first -= back;
-  for (std::size_t i = first; i < lines.size(); ++i) {
+  const std::vector<std::string> lines = lines_from_marker(report, marker, back);
+  if (lines.empty()) return {};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].rfind("Effective number of parameters", 0) != 0) continue;
     for (std::size_t j = i + 1; j < lines.size(); ++j)
-      if (lines[j] == std::string(80, '-'))
-        return {lines.begin() + static_cast<long>(first), lines.begin() + static_cast<long>(j) + 1};
+      if (lines[j] == std::string(80, '-')) return {lines.begin(), lines.begin() + static_cast<long>(j) + 1};
   }
   ADD_FAILURE() << "no residual report";
   return {};
 }
 
 void compare_with_golden(const std::vector<std::string>& lines, const std::string& golden_name) {
-  compare_with_golden_file(lines, std::filesystem::path(CORVANTIDE_TEST_DATA) / "analysis/report" / golden_name);
+  compare_with_golden_file(lines, fixture_path("analysis/report/" + golden_name));
 }
 
 TEST(ReportGolden, ConfirmatoryArmaExample) {
   const std::string report =
-      run_program(std::filesystem::path(CORVANTIDE_EXAMPLES) / "confirmatory_patterns.inp", "confirmatory_patterns");
+      run_program(example_path("confirmatory_patterns.inp"), "confirmatory_patterns");
   // From the dash line before the time-series fit measures.
   compare_with_golden(report_sections(report, " | Subject   1 |", 2), "confirmatory_patterns_report.txt");
 }
 
 TEST(ReportGolden, OneFactorExploratoryArma) {
   const std::string report = run_program(
-      std::filesystem::path(CORVANTIDE_TEST_DATA) / "analysis/report/one_factor_exploratory.inp", "one_factor");
+      fixture_path("analysis/report/one_factor_exploratory.inp"), "one_factor");
   compare_with_golden(report_sections(report, " | Rotation is not possible when there is only one factor. |", 1),
                       "one_factor_exploratory_report.txt");
 }
@@ -115,8 +92,8 @@ std::vector<Matrix> printed_lag_matrices(const std::vector<std::string>& lines, 
 // The residual matrices of the report are its data matrices less its
 // implied ones, each printed to three decimals.
 TEST(ReportGolden, ResidualsAreObservedMinusImpliedToPrintPrecision) {
-  const std::vector<std::string> lines = report_lines(
-      run_program(std::filesystem::path(CORVANTIDE_EXAMPLES) / "confirmatory_patterns.inp", "residual_check"));
+  const std::vector<std::string> lines = lines_of(
+      run_program(example_path("confirmatory_patterns.inp"), "residual_check"));
   const int L = 2, p = 6;
   const auto observed = printed_lag_matrices(lines, " | Manifest variable autocorrelation matrices |", L, p);
   const auto implied =

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "report_test_support.h"
+#include "support/name_lists.h"
+#include "support/text_lines.h"
 #include "two_individuals_reference.h"
 #include "util/fortran_format.h"
 
@@ -21,7 +22,7 @@ ModelSpecification four_variable_spec(int printtype, int NDECIMAL = 3) {
   spec.fatype = 1;
   spec.printtype = printtype;
   spec.NDECIMAL = NDECIMAL;
-  spec.mnames = name_list({"V1", "V2", "V3", "V4"});
+  spec.mnames = padded_name_list({"V1", "V2", "V3", "V4"});
   spec.LagWeight = Vector(3, 1.0);
   return spec;
 }
@@ -67,7 +68,7 @@ TEST(ReportResidualsAndDiscrepancy, TwoIndividualsSumTheirSquaresAndTheirMeanSqu
     for (int i = 1; i <= 4; ++i)
       for (int j = 1; j <= 4; ++j) EXPECT_EQ(r.resid_sigma(k, i, j), observed(k, i, j) - implied(k, i, j));
 
-  const std::vector<std::string> lines = report_lines(r.text);
+  const std::vector<std::string> lines = lines_of(r.text);
   auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
   EXPECT_TRUE(has(total_line("Overall", one.total, std::sqrt(one.overall_ms))));
   EXPECT_TRUE(has(total_line("Overall", two.total, std::sqrt(two.overall_ms))));
@@ -99,7 +100,7 @@ TEST(ReportResidualsAndDiscrepancy, PrintedResidualMatricesAreObservedMinusImpli
   const LaggedArray observed = two_individuals::Tsigma()[0];
   const LaggedArray implied = two_individuals::implied_sigma();
   const Report r = run_report(four_variable_spec(2, 3), 1, 0, {observed});
-  const std::vector<std::string> lines = report_lines(r.text);
+  const std::vector<std::string> lines = lines_of(r.text);
   for (int k = 0; k <= 1; ++k) {
     SCOPED_TRACE(k);
     const auto at = std::find_if(lines.begin(), lines.end(), [k](const std::string& l) {
@@ -187,7 +188,7 @@ TEST(ReportResidualsAndDiscrepancy, OneVariableLeavesOutTheMeanSquaresWithoutCel
     EXPECT_EQ(text.find("NaN"), std::string::npos) << text;
     // Once under each individual's table and once under the table of both.
     int notes = 0;
-    for (const std::string& line : report_lines(text)) notes += line == c.note ? 1 : 0;
+    for (const std::string& line : lines_of(text)) notes += line == c.note ? 1 : 0;
     EXPECT_EQ(notes, 3) << text;
     for (int row = 1; row <= c.L + 2; ++row) EXPECT_TRUE(std::isfinite(tsse_vector(row, 3)));
   }
@@ -198,7 +199,7 @@ TEST(ReportResidualsAndDiscrepancy, ZeroLagWeightsAreShownButEveryLagCounts) {
   spec.LagWeight(2) = 0.0;
   const Report r = run_report(spec, 1, 0, {two_individuals::Tsigma()[0]});
   const two_individuals::Discrepancy one = two_individuals::discrepancy(1);
-  const std::vector<std::string> lines = report_lines(r.text);
+  const std::vector<std::string> lines = lines_of(r.text);
   const auto lag1 = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("    Lag 1", 0) == 0; });
   ASSERT_NE(lag1, lines.end());
   const std::vector<double> row = numbers_after(*lag1, 9);

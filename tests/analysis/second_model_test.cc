@@ -10,33 +10,25 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
 
 #include "analysis/fit_result_record.h"
 #include "analysis/lagged_matrix_record.h"
 #include "analysis/model_analysis.h"
 #include "analysis_test_support.h"
-#include "../scratch_directory.h"
 #include "run/analysis_details.h"
 #include "run/specification_reader.h"
+#include "support/program_run.h"
+#include "support/test_paths.h"
+#include "support/text_files.h"
+#include "support/text_lines.h"
 
 namespace {
 
-std::string text_of(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string nested_example() { return text_of(std::filesystem::path(CORVANTIDE_EXAMPLES) / "nested_models.inp"); }
+std::string nested_example() { return read_text(example_path("nested_models.inp")); }
 
 // The example's text with `with` put in place of the first `what` found
 // after position `from`.
@@ -61,26 +53,8 @@ std::string with_second_options(const std::string& text, const std::string& extr
 // The side files stay, for the records to be read afterwards.
 std::string keeping_side_files(const std::string& text) { return replaced(text, "BOOTTEST=2", "BOOTTEST=2, KILLFILE=3"); }
 
-// The program run as a user would, in a scratch directory of its own.
-struct ProgramRun {
-  ScratchDirectory scratch;
-  int status = -1;
-  std::string console;
-  std::string report;
-
-  explicit ProgramRun(const std::string& input) {
-    const std::filesystem::path& dir = scratch.dir();
-    std::ofstream(dir / "study.inp") << input;
-    std::ofstream(dir / "answers") << "study.inp\nstudy.out\n";
-    const std::string command =
-        "cd '" + dir.string() + "' && '" + CORVANTIDE_BINARY + "' < answers > console.txt 2>&1";
-    const int raw = std::system(command.c_str());
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    console = text_of(dir / "console.txt");
-    report = text_of(dir / "study.gof");
-  }
-  std::string path(const std::string& extension) const { return scratch.path("study." + extension); }
-};
+// The program run as a user would, on study.inp in a scratch directory of its own.
+ProgramRun study_run(const std::string& input) { return ProgramRun("study", input); }
 
 // Both models of the example have these sizes: MV 6, NF 2, NAR 1, NMA 0, L 1.
 const ModelRecordSizes kExampleSizes{6, 2, 1, 0, 1};
@@ -207,7 +181,7 @@ std::vector<std::string> shock_difference_lines(const std::string& report) {
 TEST(SecondModel, ResultsFileHoldsBothModelsAndTheSecondEqualsASeparateCorrelationRun) {
   for (const NestedCase& c : nested_cases()) {
     SCOPED_TRACE(c.name);
-    const ProgramRun nested(keeping_side_files(c.input));
+    const ProgramRun nested = study_run(keeping_side_files(c.input));
     ASSERT_EQ(nested.status, 0) << nested.console;
     EXPECT_NE(nested.console.find(" Estimate the Model\n"), std::string::npos);
     // One fit-result record per model, the first model's first.
@@ -235,7 +209,7 @@ TEST(SecondModel, ResultsFileHoldsBothModelsAndTheSecondEqualsASeparateCorrelati
     const std::size_t end = c.input.find("***\n", start) + 4;
     std::string alone = c.input.substr(start, end - start);
     alone.insert(alone.find(';'), ", BNUMBER=5, KILLFILE=3");
-    const ProgramRun separate("TITLE = The second model on its own;\n" + alone + correlation_data(stored));
+    const ProgramRun separate = study_run("TITLE = The second model on its own;\n" + alone + correlation_data(stored));
     ASSERT_EQ(separate.status, 0) << separate.console;
     const std::vector<FitResultRecord> own = fit_results(separate.path("spb"), {c.second_sizes});
     EXPECT_EQ(count_of(separate.report, "Shock-factor representation of process factor analysis model"),
@@ -427,7 +401,7 @@ TEST(SecondModel, SecondSpecificationThatCannotReadTheStoredMatricesIsRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string input = replaced(example, c.from, c.to, second_model_start(example));
-    const ProgramRun refused(input);
+    const ProgramRun refused = study_run(input);
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.report.find(std::string(" ") + c.message + "\n"), std::string::npos) << refused.report;
     EXPECT_NE(refused.console.find(" Error Stop, Look at your output file\n"), std::string::npos);

@@ -4,14 +4,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "report_test_support.h"
+#include "support/matrix_builders.h"
+#include "support/name_lists.h"
+#include "support/test_paths.h"
+#include "support/text_files.h"
+#include "support/text_lines.h"
 #include "util/fortran_format.h"
+#include "util/matrix_algebra.h"
 
 namespace {
 
@@ -32,19 +36,19 @@ struct Solution {
     spec.nma = 1;
     spec.NDECIMAL = 3;
     spec.rot_criterion = 10;
-    spec.mnames = name_list({"CALM", "CONTENT", "ALERT"});
-    spec.fnames = name_list({"MOOD", "ENERGY"});
+    spec.mnames = padded_name_list({"CALM", "CONTENT", "ALERT"});
+    spec.fnames = padded_name_list({"MOOD", "ENERGY"});
     spec.mtarget = Matrix(3, 2, kUnspecifiedTarget);
     spec.Atarget = Matrix3(1, 2, 2, kUnspecifiedTarget);
     spec.Btarget = Matrix3(1, 2, 2, kUnspecifiedTarget);
     spec.column_sign = IntVector(2, 0);
     spec.RegWeight = Vector(3, 1.0);
     spec.dthetaval = Vector(2, 0.25);
-    set_block(A, 1, matrix_of({{0.5, 0.1}, {0.0, 0.4}}));
-    set_block(B, 1, matrix_of({{0.3, 0.0}, {0.0, 0.2}}));
-    set_block(Phi, 0, matrix_of({{1.0, 0.3}, {0.3, 1.0}}));
-    set_block(Phi, 1, matrix_of({{0.55, 0.2}, {0.1, 0.45}}));
-    set_block(Phi, 2, matrix_of({{0.3, 0.1}, {0.05, 0.2}}));
+    set_lag_block(A, 1, matrix_of({{0.5, 0.1}, {0.0, 0.4}}));
+    set_lag_block(B, 1, matrix_of({{0.3, 0.0}, {0.0, 0.2}}));
+    set_lag_block(Phi, 0, matrix_of({{1.0, 0.3}, {0.3, 1.0}}));
+    set_lag_block(Phi, 1, matrix_of({{0.55, 0.2}, {0.1, 0.45}}));
+    set_lag_block(Phi, 2, matrix_of({{0.3, 0.1}, {0.05, 0.2}}));
   }
   SolutionToPrint to_print(bool with_pivots = false) const {
     return {loadings, Psi, &A, &B, &Phi, with_pivots ? &DPsi : nullptr, with_pivots};
@@ -68,15 +72,8 @@ Printout print(const Solution& s, const SolutionToPrint& what, int mode, int com
 }
 
 bool has_line(const std::string& text, const std::string& line) {
-  const std::vector<std::string> lines = report_lines(text);
+  const std::vector<std::string> lines = lines_of(text);
   return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-std::string read_golden(const std::string& name) {
-  std::ifstream in(std::string(CORVANTIDE_TEST_DATA) + "/analysis/report/" + name);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // The golden printout was checked by eye against the layouts: heading boxes,
@@ -85,7 +82,7 @@ std::string read_golden(const std::string& name) {
 TEST(PrintSolution, FullPrintoutMatchesItsGoldenFile) {
   const Solution s;
   const Printout p = print(s, s.to_print(true), kPrintFull, 0);
-  EXPECT_EQ(report_lines(p.text), report_lines(read_golden("solution_mode1.txt")));
+  EXPECT_EQ(lines_of(p.text), lines_of(read_text(fixture_path("analysis/report/solution_mode1.txt"))));
   EXPECT_EQ(p.conditions.not_stationary, 0);
   EXPECT_EQ(p.conditions.not_identified, 0);
   EXPECT_EQ(p.BootTheta11, matrix_of({{1.0 - 0.64, 0.3 - 0.12}, {0.3 - 0.12, 1.0 - 0.36}}));
@@ -121,8 +118,8 @@ TEST(PrintSolution, ConditionsThatFailOrCannotBeComputedSaySo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Solution s;
-    set_block(s.A, 1, c.A1);
-    set_block(s.B, 1, c.B1);
+    set_lag_block(s.A, 1, c.A1);
+    set_lag_block(s.B, 1, c.B1);
     const Printout p = print(s, s.to_print(), kPrintCondensed, 0);
     EXPECT_TRUE(has_line(p.text, c.ar_line)) << p.text;
     EXPECT_TRUE(has_line(p.text, c.ma_line));
@@ -174,8 +171,8 @@ TEST(PrintSolution, StartingValuesLeaveTheCovarianceAloneAndMayDoubtTheMaStart) 
 
 TEST(PrintSolution, IndefiniteToeplitzMatrixIsNotedExceptInTheCondensedMode) {
   Solution s;
-  set_block(s.Phi, 1, matrix_of({{0.99, 0.0}, {0.0, 0.99}}));
-  set_block(s.Phi, 2, matrix_of({{-0.99, 0.0}, {0.0, -0.99}}));
+  set_lag_block(s.Phi, 1, matrix_of({{0.99, 0.0}, {0.0, 0.99}}));
+  set_lag_block(s.Phi, 2, matrix_of({{-0.99, 0.0}, {0.0, -0.99}}));
   const std::string note = "Note: The Toeplitz common factor autocorrelation matrix is not positive definite.";
   const Printout full = print(s, s.to_print(), kPrintFull, 0);
   EXPECT_TRUE(has_line(full.text, note));
@@ -197,7 +194,7 @@ TEST(PrintSolution, ArOnlyAndMaOnlySolutionsLeaveOutTheOtherSection) {
   const Printout ma = print(s, {s.loadings, s.Psi, nullptr, &s.B, &s.Phi}, kPrintCondensed, 0);
   EXPECT_EQ(ma.text.find("Autoregressive"), std::string::npos);
   // The MA heading follows the loadings' three empty lines directly.
-  const std::vector<std::string> lines = report_lines(ma.text);
+  const std::vector<std::string> lines = lines_of(ma.text);
   const auto heading = std::find(lines.begin(), lines.end(), " | Moving average weights |");
   ASSERT_NE(heading, lines.end());
   EXPECT_NE(*(heading - 5), "");
@@ -208,7 +205,7 @@ TEST(PrintSolution, LagTenDoesNotFitItsOneColumnField) {
   Solution s;
   s.spec.nar = 10;
   Matrix3 A(10, 2, 2, 0.0);
-  set_block(A, 1, matrix_of({{0.5, 0.0}, {0.0, 0.5}}));
+  set_lag_block(A, 1, matrix_of({{0.5, 0.0}, {0.0, 0.5}}));
   const Printout p = print(s, {s.loadings, s.Psi, &A, &s.B, &s.Phi}, kPrintCondensed, 0);
   EXPECT_TRUE(has_line(p.text, "             Lag 9"));
   EXPECT_TRUE(has_line(p.text, "             Lag *"));
@@ -218,7 +215,7 @@ TEST(PrintSolution, EparsimaxWeightsTenToALine) {
   Solution s;
   s.spec.rot_criterion = 11;
   s.spec.RegWeight = Vector(12, 0.5);
-  const std::vector<std::string> lines = report_lines(print(s, s.to_print(), kPrintCondensed, 1).text);
+  const std::vector<std::string> lines = lines_of(print(s, s.to_print(), kPrintCondensed, 1).text);
   const std::string text = "Specified Rotation Weights = ";
   const auto first = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(text, 0) == 0; });
   ASSERT_NE(first, lines.end());
@@ -234,7 +231,7 @@ TEST(PrintSolution, OneFactorShockCorrelationIsOne) {
   Solution s;
   s.spec.nf = 1;
   s.spec.nma = 0;
-  s.spec.fnames = name_list({"F1"});
+  s.spec.fnames = padded_name_list({"F1"});
   const Matrix loadings = matrix_of({{0.8}, {0.6}, {0.7}});
   const Matrix Psi = matrix_of({{0.75}});
   Matrix3 A(1, 1, 1, 0.5);
@@ -243,7 +240,7 @@ TEST(PrintSolution, OneFactorShockCorrelationIsOne) {
   Matrix theta(1, 1, 0.0);
   std::ostringstream out;
   (void)print_solution(out, s.spec, 1, 0, {loadings, Psi, &A, nullptr, &Phi}, kPrintCondensed, 0, theta);
-  const std::vector<std::string> lines = report_lines(out.str());
+  const std::vector<std::string> lines = lines_of(out.str());
   const auto heading = std::find(lines.begin(), lines.end(), " | Shock correlation matrix: uncorrelated between lags |");
   ASSERT_NE(heading, lines.end());
   const auto row = std::find_if(heading, lines.end(), [](const std::string& l) { return l.find("F1") == 1; });
@@ -262,7 +259,7 @@ TEST(PrintSolution, AShockWithoutVarianceShowsZeroCorrelationsWithANote) {
     const Printout p = print(s, s.to_print(), kPrintFull, 0);
     EXPECT_EQ(p.text.find("NaN"), std::string::npos) << p.text;
     EXPECT_TRUE(has_line(p.text, "Note:   1 shock(s) have no positive variance; their correlations are shown as 0."));
-    const std::vector<std::string> lines = report_lines(p.text);
+    const std::vector<std::string> lines = lines_of(p.text);
     const auto heading = std::find(lines.begin(), lines.end(), " | Shock correlation matrix: uncorrelated between lags |");
     ASSERT_NE(heading, lines.end());
     const auto mood = std::find_if(heading, lines.end(), [](const std::string& l) { return l.find("MOOD") == 1; });

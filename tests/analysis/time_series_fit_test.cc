@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "report_test_support.h"
+#include "support/matrix_builders.h"
+#include "support/text_lines.h"
 #include "two_individuals_reference.h"
 #include "util/fortran_format.h"
+#include "util/matrix_algebra.h"
 
 namespace {
 
@@ -32,7 +34,7 @@ TEST(ReportTimeSeriesFit, TwoIndividualsAgainstNumpyWithAnExtrapolatedLag) {
   }
   // The measures as printed: one block per individual, each after its own
   // boxed "Subject" heading; lag 2 lies beyond L = 1.
-  const std::vector<std::string> lines = report_lines(report.str());
+  const std::vector<std::string> lines = lines_of(report.str());
   std::vector<std::string> expected{"", "", std::string(80, '-')};
   for (int s = 1; s <= 2; ++s) {
     const two_individuals::PhiMeasures m = two_individuals::phi_measures(s);
@@ -56,8 +58,8 @@ TEST(ReportTimeSeriesFit, OneFactorShowsZeroAtLagZeroAndDividesLaterLagsByOne) {
   Matrix lambda(2, 1, 1.0);
   Vector e(2, 0.5);
   LaggedArray R(1, 2, 2);
-  set_block(R, 0, matrix_of({{1.0, 0.5}, {0.5, 1.0}}));
-  set_block(R, 1, matrix_of({{0.3, 0.3}, {0.3, 0.3}}));
+  set_lag_block(R, 0, matrix_of({{1.0, 0.5}, {0.5, 1.0}}));
+  set_lag_block(R, 1, matrix_of({{0.3, 0.3}, {0.3, 0.3}}));
   LaggedArray phi(1, 1, 1);
   phi(0, 1, 1) = 1.0;
   phi(1, 1, 1) = 0.5;
@@ -65,7 +67,7 @@ TEST(ReportTimeSeriesFit, OneFactorShowsZeroAtLagZeroAndDividesLaterLagsByOne) {
   std::vector<LaggedArray> free(1, LaggedArray(1, 1, 1, 0.0));
   ASSERT_EQ(report_time_series_fit(report, console, {R}, 1, 1, lambda, phi, e, &free), 0);
   EXPECT_NEAR(free[0](1, 1, 1), 0.6, 1e-15);
-  const std::vector<std::string> lines = report_lines(report.str());
+  const std::vector<std::string> lines = lines_of(report.str());
   ASSERT_EQ(lines.size(), 16u);
   EXPECT_EQ(lines[14], measures_line(0, "     ", 0.0, 0.0));
   EXPECT_EQ(lines[15], measures_line(1, "     ", 0.01, 0.1));
@@ -81,7 +83,7 @@ TEST(ReportTimeSeriesFit, SingularLambdaPrimeLambdaGivesANoteAndLeavesTheOutputA
                                           LaggedArray(0, 2, 2, 0.0), e, &free);
   EXPECT_NE(code, 0);
   EXPECT_EQ(free[0], LaggedArray(0, 2, 2, 7.0));
-  const std::vector<std::string> lines = report_lines(report.str());
+  const std::vector<std::string> lines = lines_of(report.str());
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[3], "Note: Lambda'Lambda is singular: the time series fit measures cannot be computed.");
   EXPECT_EQ(report.str().find("Subject"), std::string::npos);
@@ -93,10 +95,10 @@ TEST(ReportTimeSeriesFit, ANonPositiveModelFreeVarianceGivesANoteInPlaceOfTheRow
   Matrix lambda(2, 1, 1.0);
   Vector e(2, 0.9);  // R(0) - E has a negative sum: Phi~(0) = (1/4)(2 (1 - 0.9) + 2 (-0.2)) < 0
   LaggedArray negative(1, 2, 2);
-  set_block(negative, 0, matrix_of({{1.0, -0.2}, {-0.2, 1.0}}));
-  set_block(negative, 1, matrix_of({{0.3, 0.3}, {0.3, 0.3}}));
+  set_lag_block(negative, 0, matrix_of({{1.0, -0.2}, {-0.2, 1.0}}));
+  set_lag_block(negative, 1, matrix_of({{0.3, 0.3}, {0.3, 0.3}}));
   LaggedArray fine = negative;
-  set_block(fine, 0, matrix_of({{1.0, 0.5}, {0.5, 1.0}}));
+  set_lag_block(fine, 0, matrix_of({{1.0, 0.5}, {0.5, 1.0}}));
   LaggedArray phi(1, 1, 1);
   phi(0, 1, 1) = 1.0;
   phi(1, 1, 1) = 0.5;
@@ -107,7 +109,7 @@ TEST(ReportTimeSeriesFit, ANonPositiveModelFreeVarianceGivesANoteInPlaceOfTheRow
   EXPECT_NEAR(free[1](0, 1, 1), 1.0, 1e-15);
   const std::string text = report.str();
   EXPECT_EQ(text.find("NaN"), std::string::npos) << text;
-  const std::vector<std::string> lines = report_lines(text);
+  const std::vector<std::string> lines = lines_of(text);
   const std::string note =
       "Note: A model-free lag-0 factor variance of this subject is not positive: its time series fit measures are "
       "not defined.";

@@ -1,11 +1,12 @@
 #pragma once
 // A two-factor solution and two individuals' lagged correlations (lags 0..2,
 // four variables), with reference values computed by numpy in
-// tests/data/analysis/report/make_report_references.py.
+// tests/fixtures/analysis/report/make_report_references.py.
 #include <vector>
 
-#include "report_test_support.h"
+#include "support/matrix_builders.h"
 #include "util/matrix.h"
+#include "util/matrix_algebra.h"
 
 namespace two_individuals {
 
@@ -22,9 +23,9 @@ inline Vector eps() {
 
 inline LaggedArray phi() {
   LaggedArray p(2, 2, 2);
-  set_block(p, 0, matrix_of({{1.0, 0.3}, {0.3, 1.0}}));
-  set_block(p, 1, matrix_of({{0.5, 0.1}, {0.05, 0.4}}));
-  set_block(p, 2, matrix_of({{0.25, 0.07}, {0.03, 0.16}}));
+  set_lag_block(p, 0, matrix_of({{1.0, 0.3}, {0.3, 1.0}}));
+  set_lag_block(p, 1, matrix_of({{0.5, 0.1}, {0.05, 0.4}}));
+  set_lag_block(p, 2, matrix_of({{0.25, 0.07}, {0.03, 0.16}}));
   return p;
 }
 

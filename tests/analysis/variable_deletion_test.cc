@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "support/matrix_builders.h"
+#include "support/text_lines.h"
+
 namespace {
 
 std::string name_of(int i) {
@@ -37,26 +40,10 @@ ModelSpecification model_of(int mv) {
   return spec;
 }
 
-LaggedArray numbered(int K, int p) {
-  LaggedArray a(K, p, p);
-  for (int j = 1; j <= p; ++j)
-    for (int i = 1; i <= p; ++i)
-      for (int k = 0; k <= K; ++k) a(k, i, j) = 1000.0 * k + 10.0 * i + j;
-  return a;
-}
-
 IntVector flags_of(int mv, const std::vector<int>& deleted) {
   IntVector flags(mv, 0);
   for (int i : deleted) flags(i) = 1;
   return flags;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
 }
 
 TEST(DeleteManifestVariables, KeepsTheOtherVariablesInOrderInEveryField) {
@@ -73,8 +60,8 @@ TEST(DeleteManifestVariables, KeepsTheOtherVariablesInOrderInEveryField) {
   }
   IntMatrix loadfix_fake(5, 2, 7);
   IntVector SmallSD = flags_of(5, {2, 4});
-  LaggedArray Sigma = numbered(2, 5);
-  std::vector<LaggedArray> Tsigma(1, numbered(2, 5));
+  LaggedArray Sigma = numbered_lagged(2, 5);
+  std::vector<LaggedArray> Tsigma(1, numbered_lagged(2, 5));
   std::ostringstream report;
   const std::vector<int> deleted = delete_manifest_variables(spec, loadfix_fake, SmallSD, Sigma, Tsigma, report);
 
@@ -156,15 +143,15 @@ TEST(DeleteManifestVariables, OnlyASingleIndividualExploratoryAnalysisDeletes) {
     const ModelSpecification before = spec;
     IntMatrix loadfix_fake(4, 2, 7);
     IntVector SmallSD = flags_of(4, c.deleted);
-    LaggedArray Sigma = numbered(1, 4);
-    std::vector<LaggedArray> Tsigma(static_cast<std::size_t>(c.nsubject), numbered(1, 4));
+    LaggedArray Sigma = numbered_lagged(1, 4);
+    std::vector<LaggedArray> Tsigma(static_cast<std::size_t>(c.nsubject), numbered_lagged(1, 4));
     std::ostringstream report;
     EXPECT_TRUE(delete_manifest_variables(spec, loadfix_fake, SmallSD, Sigma, Tsigma, report).empty());
     EXPECT_EQ(report.str(), "");
     EXPECT_TRUE(SmallSD.empty()) << "the flags are released in every case";
     EXPECT_EQ(spec.mv, 4);
     EXPECT_EQ(spec.mnames, before.mnames);
-    EXPECT_EQ(Sigma, numbered(1, 4));
+    EXPECT_EQ(Sigma, numbered_lagged(1, 4));
     EXPECT_EQ(loadfix_fake, IntMatrix(4, 2, 7));
   }
 }

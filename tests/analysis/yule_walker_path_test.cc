@@ -1,12 +1,13 @@
 // The Yule-Walker path (ROTSTART = 1, and P-technique analyses), on the
 // exact lagged correlations of the two-factor VAR(1) model of
-// tests/data/analysis/explore (make_explore_fixtures.py there).
+// tests/fixtures/analysis/explore (make_explore_fixtures.py there).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "explore_test_support.h"
+#include "support/text_lines.h"
 
 namespace {
 

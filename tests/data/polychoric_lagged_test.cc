@@ -9,19 +9,21 @@
 #include "data/contingency_table.h"
 #include "data/polychoric_pair.h"
 #include "reference_fixture.h"
+#include "support/name_lists.h"
+#include "support/text_lines.h"
 #include "util/fatal_stop.h"
 
 // lagged_codes.txt (90 occasions of 3 ordinal variables: codes 1..4, the
 // codes 3, 5, 7, and -1..1) and its polychoric lagged correlations and
 // thresholds in lagged_reference.txt were made in R by
-// tests/data/data/make_polychoric_reference.R (an independent two-step
+// tests/fixtures/data/make_polychoric_reference.R (an independent two-step
 // maximum-likelihood fit of every lagged table, pairing variable a at t
 // with variable b at t - l).
 
 namespace {
 
 IntMatrix reference_codes() {
-  const auto rows = read_reference_rows("lagged_codes.txt");
+  const auto rows = read_reference_rows(data_fixture_path("lagged_codes.txt"));
   const int nt = static_cast<int>(rows[0][0]);
   const int p = static_cast<int>(rows[0][1]);
   IntMatrix codes(nt, p);
@@ -37,25 +39,10 @@ struct LaggedReference {
   std::vector<std::vector<double>> thresholds;  // v, then slots 1..K-1
 };
 
+// The file's "r" lines and its "t" lines.
 LaggedReference read_lagged_reference() {
-  std::ifstream in(data_fixture_path("lagged_reference.txt"));
-  LaggedReference ref;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string kind, token;
-    fields >> kind;
-    std::vector<double> v;
-    while (fields >> token) v.push_back(std::strtod(token.c_str(), nullptr));
-    (kind == "r" ? ref.r : ref.thresholds).push_back(v);
-  }
-  return ref;
-}
-
-NameList names_of(int p) {
-  NameList names(p);
-  for (int v = 1; v <= p; ++v) names(v) = "VAR" + std::to_string(v) + "    ";
-  return names;
+  NamedReferenceRows rows = read_named_reference_rows(data_fixture_path("lagged_reference.txt"));
+  return {rows["r"], rows["t"]};
 }
 
 IntMatrix columns_of(const IntMatrix& codes, const std::vector<int>& which) {
@@ -118,7 +105,7 @@ TEST(PolychoricFromSample, AgreesWithIndependentLaggedEstimates) {
   LaggedArray R(2, 3, 3, -9.0);
   Matrix T;
   std::ostringstream console;
-  polychoric_from_sample(console, codes, names_of(3), R, &T);
+  polychoric_from_sample(console, codes, padded_numbered_names("VAR", 3), R, &T);
   ASSERT_EQ(ref.r.size(), 3u + 9u + 9u);
   for (const auto& row : ref.r) {
     const int l = static_cast<int>(row[0]), a = static_cast<int>(row[1]), b = static_cast<int>(row[2]);
@@ -145,7 +132,7 @@ TEST(PolychoricFromSample, SingleVariableGivesUnitLagZeroAndItsAutocorrelations)
   LaggedArray R(2, 1, 1);
   Matrix T;
   std::ostringstream console;
-  polychoric_from_sample(console, codes, names_of(1), R, &T);
+  polychoric_from_sample(console, codes, padded_numbered_names("VAR", 1), R, &T);
   EXPECT_EQ(R(0, 1, 1), 1.0);
   for (const auto& row : ref.r) {
     if (row[1] == 1 && row[2] == 1) {
@@ -157,14 +144,14 @@ TEST(PolychoricFromSample, SingleVariableGivesUnitLagZeroAndItsAutocorrelations)
 }
 
 std::string block_text(const IntMatrix& codes) {
-  // Each case on a new line, some continued on a second line, some with
-  // trailing items after the last code (ignored).
+  // Each case on a new line, some continued on a second line (the first
+  // one too, so the block is not one case per line), some with commas.
   std::ostringstream text;
   for (int t = 1; t <= codes.rows(); ++t) {
-    if (t % 3 == 0) {
+    if (t % 3 == 0 || t == 1) {
       text << codes(t, 1) << ",\n  " << codes(t, 2) << ' ' << codes(t, 3) << '\n';
     } else if (t % 5 == 0) {
-      text << codes(t, 1) << ' ' << codes(t, 2) << ", " << codes(t, 3) << "  99 junk\n";
+      text << codes(t, 1) << ' ' << codes(t, 2) << ", " << codes(t, 3) << "  \n";
     } else {
       text << ' ' << codes(t, 1) << ' ' << codes(t, 2) << ' ' << codes(t, 3) << '\n';
     }
@@ -178,11 +165,12 @@ TEST(PolychoricFromFile, ReadsFreeFormatCasesAndMatchesTheSampleEntry) {
   std::ostringstream report, console;
   LaggedArray from_file(2, 3, 3);
   Matrix T_file;
-  polychoric_from_file(input, report, console, codes.rows(), 3, names_of(3), {1, 1}, from_file, &T_file);
+  polychoric_from_file(input, report, console, codes.rows(), 3, padded_numbered_names("VAR", 3), {1, 1}, from_file,
+                       &T_file);
   LaggedArray from_sample(2, 3, 3);
   Matrix T_sample;
   std::ostringstream sample_console;
-  polychoric_from_sample(sample_console, codes, names_of(3), from_sample, &T_sample);
+  polychoric_from_sample(sample_console, codes, padded_numbered_names("VAR", 3), from_sample, &T_sample);
   EXPECT_EQ(from_file, from_sample);
   EXPECT_EQ(T_file, T_sample);
   EXPECT_EQ(report.str(), "");
@@ -214,26 +202,31 @@ TEST(PolychoricFromFile, UnreadableBlocksAndWideRangesStop) {
     const char* what;
     std::string text;
     std::vector<std::string> lines;
+    std::string where = "";  // the case and the cause of a read error
   };
   const Case cases[] = {
-      {"fewer cases than announced", "1 2 3\n2 3 1\n", {}},
-      {"an item that is not an integer", "1 2 3\n2 1.5 1\n3 1 2\n1 1 1\n", {}},
-      {"a slash before the last code", "1 2 3\n2 1 /\n3 1 2\n1 1 1\n", {}},
+      {"fewer cases than announced", "1 2 3\n2 3 1\n", {},
+       "3 could not be read: 0 of its MV = 3 codes were read before the end of the file (after line 2)."},
+      {"an item that is not an integer", "1 2 3\n2 1.5 1\n3 1 2\n1 1 1\n", {},
+       "2 could not be read: line 2: \"1.5\" is not an integer."},
+      {"a slash before the last code", "1 2 3\n2 1 /\n3 1 2\n1 1 1\n", {},
+       "2 could not be read: 2 of its MV = 3 codes were read before a \"/\" on line 2."},
       {"two variables spanning 11 codes", "0 1 -5\n10 2 5\n3 3 0\n4 4 1\n",
        {"*** Error: range of values for variable number 1", "*** exceeds the limits of this program.",
-        "***    MAX - MIN + 1 cannot exceed 10."}},
+        "***    MAX - MIN + 1 cannot exceed 10."},
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::istringstream input(c.text);
     std::ostringstream report, console;
     LaggedArray R(1, 3, 3);
-    EXPECT_THROW(polychoric_from_file(input, report, console, 4, 3, names_of(3), {2, 3}, R), FatalStop);
+    EXPECT_THROW(polychoric_from_file(input, report, console, 4, 3, padded_numbered_names("VAR", 3), {2, 3}, R),
+                 FatalStop);
     std::vector<std::string> expected = c.lines;
     if (expected.empty()) {
       expected = read_error;
-      const std::string where = c.text == "1 2 3\n2 3 1\n" ? "3" : "2";
-      expected.push_back("*** Data set 2, individual 3: case " + where + " could not be read.");
+      expected.push_back("*** Data set 2, individual 3: case " + c.where);
     }
     EXPECT_EQ(trimmed_lines(report.str()), expected);
     EXPECT_EQ(trimmed_lines(console.str()), expected);
@@ -256,7 +249,7 @@ TEST(PolychoricFromFile, IdenticalVariablesWarnOnceAndAreCountedOnce) {
   std::ostringstream report, console;
   LaggedArray R(1, 2, 2);
   Matrix T;
-  polychoric_from_file(input, report, console, codes.rows(), 2, names_of(2), {1, 1}, R, &T);
+  polychoric_from_file(input, report, console, codes.rows(), 2, padded_numbered_names("VAR", 2), {1, 1}, R, &T);
   EXPECT_EQ(R(0, 2, 1), 1.0);
   EXPECT_EQ(R(0, 1, 2), 1.0);
   const std::vector<std::string> expected{
@@ -264,9 +257,7 @@ TEST(PolychoricFromFile, IdenticalVariablesWarnOnceAndAreCountedOnce) {
                    "Product Moment Cor. = 1.00 = Polychoric Cor."),
       "Warning: Stabilization of polychoric coefficient by adding a constant to",
       "all cells of the contingency table was neccessary in : ", "Lag  0:   1 out of    1 cases"};
-  std::vector<std::string> lines;
-  std::istringstream in(report.str());
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const std::vector<std::string> lines = lines_of(report.str());
   EXPECT_EQ(lines, expected);
   // The perfect pair brings no thresholds; each variable keeps its own.
   const LaggedReference ref = read_lagged_reference();
@@ -280,7 +271,7 @@ TEST(PolychoricFromSample, ZeroVariancePartnerDoesNotWipeThresholds) {
   LaggedArray R(1, 3, 3);
   Matrix T;
   std::ostringstream console;
-  polychoric_from_sample(console, codes, names_of(3), R, &T);
+  polychoric_from_sample(console, codes, padded_numbered_names("VAR", 3), R, &T);
   const LaggedReference ref = read_lagged_reference();
   expect_threshold_row(T, 1, reference_thresholds(ref, 1));
   expect_threshold_row(T, 2, reference_thresholds(ref, 2));
@@ -307,7 +298,7 @@ TEST(PolychoricFromSample, LagsBeyondTheSeriesGiveZeroCorrelations) {
   }
   LaggedArray R(3, 2, 2, -9.0);
   std::ostringstream console;
-  polychoric_from_sample(console, codes, names_of(2), R);
+  polychoric_from_sample(console, codes, padded_numbered_names("VAR", 2), R);
   for (int a = 1; a <= 2; ++a) {
     for (int b = 1; b <= 2; ++b) EXPECT_EQ(R(3, a, b), 0.0);
   }
@@ -335,7 +326,7 @@ TEST(PolychoricFromFile, StabilisationNoteHasOneHeadingAndALinePerLag) {
   std::istringstream input(text.str());
   std::ostringstream report, console;
   LaggedArray R(1, 2, 2);
-  polychoric_from_file(input, report, console, 90, 2, names_of(2), {1, 1}, R);
+  polychoric_from_file(input, report, console, 90, 2, padded_numbered_names("VAR", 2), {1, 1}, R);
   // The stored value is that of the stabilised refit.
   IntMatrix lag_one(3, 3, 0);
   for (int i = 1; i <= 3; ++i) lag_one(i, i) = 29;
@@ -345,9 +336,7 @@ TEST(PolychoricFromFile, StabilisationNoteHasOneHeadingAndALinePerLag) {
   ThresholdSlots row{}, column{};
   ASSERT_EQ(polychoric_pair(lag_one, 3, 3, true, refit, row, column), kEmptyCell);
   EXPECT_EQ(R(1, 1, 2), refit);
-  std::vector<std::string> lines;
-  std::istringstream in(report.str());
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const std::vector<std::string> lines = lines_of(report.str());
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[1], "Warning: Stabilization of polychoric coefficient by adding a constant to");
   EXPECT_EQ(lines[2], "all cells of the contingency table was neccessary in : ");

@@ -13,7 +13,7 @@
 #include "data/normal_probabilities.h"
 #include "reference_fixture.h"
 
-// Reference estimates: tests/data/data/make_polychoric_reference.R, an
+// Reference estimates: tests/fixtures/data/make_polychoric_reference.R, an
 // independent two-step maximum-likelihood fit in R (thresholds by qnorm of
 // the cumulative margins, the likelihood from mvtnorm::pmvnorm, optimize()
 // with tolerance 1e-13), checked against polycor::polychor(ML = FALSE).
@@ -28,14 +28,6 @@ struct ReferenceTable {
   double rho = 0.0;
   std::vector<double> row_thresholds, column_thresholds;  // slots 1..K-1
 };
-
-std::vector<double> numbers_of(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<double> v;
-  std::string token;
-  while (in >> token) v.push_back(std::strtod(token.c_str(), nullptr));
-  return v;
-}
 
 std::vector<ReferenceTable> read_reference_tables() {
   std::ifstream in(data_fixture_path("polychoric_tables_reference.txt"));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "efa_test_support.h"
+#include "support/matrix_builders.h"
 #include "util/condition_codes.h"
 
 namespace {
@@ -27,12 +28,6 @@ Evaluation evaluate(int p, int m, int mode, const Vector& R, const Vector& Psi) 
 double gradient(const Evaluation& e, int p, int i) { return e.HessG(packed_index(p + 1, i)); }
 double hessian(const Evaluation& e, int i, int j) {
   return i >= j ? e.HessG(packed_index(i, j)) : e.HessG(packed_index(j, i));
-}
-
-Vector vector_of(const std::vector<double>& values) {
-  Vector v(static_cast<int>(values.size()));
-  for (int i = 1; i <= v.size(); ++i) v(i) = values[i - 1];
-  return v;
 }
 
 // A 5-variable correlation matrix with two clear factors.

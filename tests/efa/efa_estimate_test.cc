@@ -10,6 +10,9 @@
 
 #include "efa/efa_discrepancy.h"
 #include "efa_test_support.h"
+#include "support/matrix_builders.h"
+#include "support/name_lists.h"
+#include "support/text_lines.h"
 #include "util/fortran_format.h"
 #include "util/text_file.h"
 
@@ -28,12 +31,6 @@ const IntVector& caller_options() {  // (1, 7, 1, 0, 0, 0, 0, 3, 1), as the star
   return options;
 }
 
-NameList variable_names(int p) {
-  NameList names(p);
-  for (int i = 1; i <= p; ++i) names(i) = pad_to("V" + std::to_string(i), 8);
-  return names;
-}
-
 struct EfaRun {
   int status = 0;
   Matrix loadings;
@@ -50,29 +47,10 @@ EfaRun run_efa(const Vector& R, const Vector& SMC, int m, bool print, int iterat
   std::ostringstream out, console;
   std::ostream& unit = print ? static_cast<std::ostream&>(out) : null_stream();
   r.status = efa_estimate(3, unit, print, caller_options(), iteration_limit, tolerance, R, SMC, r.loadings, r.Psi,
-                          variable_names(p), console);
+                          padded_numbered_names("V", p), console);
   r.printed = out.str();
   r.console = console.str();
   return r;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-int count_of(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
-Vector vector_of(const std::vector<double>& values) {
-  Vector v(static_cast<int>(values.size()));
-  for (int i = 1; i <= v.size(); ++i) v(i) = values[i - 1];
-  return v;
 }
 
 // 1 - 1/(R⁻¹)ii of a packed 3 x 3 matrix, by cofactors.
@@ -94,7 +72,7 @@ bool all_finite(const Matrix& a) {
 }  // namespace
 
 // References: scipy's L-BFGS-B on the same least-squares discrepancy
-// (tests/data/efa/uls_reference.py), an optimiser independent of the Newton
+// (tests/fixtures/efa/uls_reference.py), an optimiser independent of the Newton
 // iteration; loadings compared up to the sign of each column.
 TEST(EfaEstimate, MatchesIndependentLeastSquaresSolutions) {
   for (const char* name : {"four_one", "nine_three", "near_heywood"}) {
@@ -191,8 +169,8 @@ TEST(EfaEstimate, EveryStartAtTheIterationLimitGivesMinusOneAndStillReports) {
   std::ostringstream unit, console;
   Matrix loadings(f.p, f.m);
   Vector Psi;
-  EXPECT_EQ(efa_estimate(3, unit, false, caller_options(), 3, 0.0, f.R, f.SMC, loadings, Psi, variable_names(f.p),
-                         console),
+  EXPECT_EQ(efa_estimate(3, unit, false, caller_options(), 3, 0.0, f.R, f.SMC, loadings, Psi,
+                         padded_numbered_names("V", f.p), console),
             -1);
   EXPECT_EQ(count_of(unit.str(), "| Iteration limit reached; Brisel has terminated. |"), 4);
   EXPECT_EQ(count_of(unit.str(), "Iteration Details"), 0);

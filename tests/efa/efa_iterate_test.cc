@@ -9,14 +9,9 @@
 
 #include "efa/efa_discrepancy.h"
 #include "efa_test_support.h"
+#include "support/matrix_builders.h"
 
 namespace {
-
-Vector vector_of(const std::vector<double>& values) {
-  Vector v(static_cast<int>(values.size()));
-  for (int i = 1; i <= v.size(); ++i) v(i) = values[i - 1];
-  return v;
-}
 
 struct Step {
   double step = 0.0;

@@ -6,18 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/name_lists.h"
 #include "util/text_file.h"
-
-namespace {
-
-NameList names_of(std::initializer_list<const char*> names) {
-  NameList list(static_cast<int>(names.size()));
-  int i = 0;
-  for (const char* name : names) list(++i) = pad_to(name, 8);
-  return list;
-}
-
-}  // namespace
 
 TEST(PrintNamedPackedMatrix, LowerTriangleInFieldsWideEnoughForTheLargest) {
   struct Case {
@@ -42,7 +32,7 @@ TEST(PrintNamedPackedMatrix, LowerTriangleInFieldsWideEnoughForTheLargest) {
     x(5) = 4;
     x(6) = c.largest;
     std::ostringstream out;
-    const NameList names = names_of({"A1", "B2", "LONGC3"});
+    const NameList names = padded_name_list({"A1", "B2", "LONGC3"});
     print_named_packed_matrix(out, x, 3, 3, names, names);
     std::istringstream in(out.str());
     std::string heading, row1, row2, row3, rest;
@@ -70,7 +60,7 @@ TEST(EfaPrintResults, LoadingsAreScaledEigenvectorsWithNonNegativeSums) {
   options(2) = 7;
   Matrix loadings(2, 2);
   std::ostringstream out;
-  ASSERT_EQ(efa_print_results(3, out, options, R, names_of({"X", "Y"}), loadings, Psi), 0);
+  ASSERT_EQ(efa_print_results(3, out, options, R, padded_name_list({"X", "Y"}), loadings, Psi), 0);
   EXPECT_NEAR(loadings(1, 1), std::sqrt(0.6), 1e-15);
   EXPECT_NEAR(loadings(2, 1), std::sqrt(0.6), 1e-15);
   EXPECT_NEAR(loadings(1, 2), 0.0, 1e-7);

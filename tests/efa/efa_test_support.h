@@ -3,6 +3,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/test_paths.h"
 #include "util/matrix.h"
 
 struct EfaFixture {
@@ -14,9 +15,9 @@ struct EfaFixture {
   Matrix loadings;
 };
 
-// Reads tests/data/efa/<name>.txt (made by tests/data/efa/uls_reference.py).
+// Reads tests/fixtures/efa/<name>.txt (made by tests/fixtures/efa/uls_reference.py).
 inline EfaFixture read_efa_fixture(const std::string& name) {
-  std::ifstream in(std::string(CORVANTIDE_TEST_DATA) + "/efa/" + name + ".txt");
+  std::ifstream in(fixture_path("efa/" + name + ".txt"));
   EfaFixture f;
   in >> f.p >> f.m;
   f.R.assign(packed_size(f.p), 0.0);

@@ -6,15 +6,10 @@
 #include <sstream>
 #include <vector>
 
+#include "support/matrix_builders.h"
 #include "util/fatal_stop.h"
 
 namespace {
-
-Vector packed(const std::vector<double>& values) {
-  Vector v(static_cast<int>(values.size()));
-  for (int i = 1; i <= v.size(); ++i) v(i) = values[i - 1];
-  return v;
-}
 
 double sym(const Vector& a, int i, int j) { return i >= j ? a(packed_index(i, j)) : a(packed_index(j, i)); }
 
@@ -64,7 +59,7 @@ TEST(PivotSweep, OffDiagonalPivot) {
 }
 
 TEST(PackedSweepSigned, SweepingTwiceRestoresMatrixAndSign) {
-  const Vector original = packed({4, 1, 3, 2, 0.5, 5, -1, 0.25, 0.75, 2});
+  const Vector original = vector_of({4, 1, 3, 2, 0.5, 5, -1, 0.25, 0.75, 2});
   Vector a = original;
   IntVector signs(4, 1);
   packed_sweep_signed(a, signs, 4, 2);
@@ -78,7 +73,7 @@ TEST(PackedSweepSigned, SweptAugmentedMatrixHoldsTheNewtonStep) {
   // [H g; g' 1] swept on both pivots of H: the last row holds -H⁻¹g and the
   // corner 1 - g'H⁻¹g.
   const double h11 = 2, h21 = 0.5, h22 = 1, g1 = 0.3, g2 = -0.4;
-  Vector a = packed({h11, h21, h22, g1, g2, 1});
+  Vector a = vector_of({h11, h21, h22, g1, g2, 1});
   IntVector signs(3, 1);
   packed_sweep_signed(a, signs, 3, 1);
   packed_sweep_signed(a, signs, 3, 2);
@@ -92,7 +87,7 @@ TEST(PackedSweepSigned, SweptAugmentedMatrixHoldsTheNewtonStep) {
 }
 
 TEST(PackedInverseSqrt, SquaresToTheInverseAndFlagsNonPositiveMatrices) {
-  const Vector s = packed({2, 0.5, 1, 0.25, -0.3, 1.5});
+  const Vector s = vector_of({2, 0.5, 1, 0.25, -0.3, 1.5});
   Vector r;
   ASSERT_EQ(packed_inverse_sqrt(3, s, r), 0);
   // r S r = I
@@ -103,10 +98,10 @@ TEST(PackedInverseSqrt, SquaresToTheInverseAndFlagsNonPositiveMatrices) {
         for (int l = 1; l <= 3; ++l) v += sym(r, i, k) * sym(s, k, l) * sym(r, l, j);
       EXPECT_NEAR(v, i == j ? 1.0 : 0.0, 1e-14);
     }
-  Vector untouched = packed({7, 7, 7});
-  EXPECT_EQ(packed_inverse_sqrt(2, packed({1, 2, 1}), untouched), 1);  // eigenvalue -1
-  EXPECT_EQ(packed_inverse_sqrt(2, packed({1, 1, 1}), untouched), 1);  // eigenvalue 0
-  EXPECT_EQ(untouched, packed({7, 7, 7}));
+  Vector untouched = vector_of({7, 7, 7});
+  EXPECT_EQ(packed_inverse_sqrt(2, vector_of({1, 2, 1}), untouched), 1);  // eigenvalue -1
+  EXPECT_EQ(packed_inverse_sqrt(2, vector_of({1, 1, 1}), untouched), 1);  // eigenvalue 0
+  EXPECT_EQ(untouched, vector_of({7, 7, 7}));
 }
 
 TEST(Tri, FactorsAndCountsZeroPivots) {
@@ -120,10 +115,10 @@ TEST(Tri, FactorsAndCountsZeroPivots) {
     double ratio;
   };
   const std::vector<Case> cases = {
-      {"identity", packed({1, 0, 1, 0, 0, 1}), 3, packed({1, 0, 1, 0, 0, 1}), 0.0, 0, 1.0},
-      {"singular", packed({1, 1, 1}), 2, packed({1, 1, 0}), -1e100, 1, 0.0},
-      {"indefinite", packed({1, 2, 1}), 2, packed({1, 2, 0}), -1e100, -1, -3.0},
-      {"det 8", packed({4, 2, 3}), 2, packed({2, 1, std::sqrt(2.0)}), std::log(8.0), 0, 2.0 / 3.0},
+      {"identity", vector_of({1, 0, 1, 0, 0, 1}), 3, vector_of({1, 0, 1, 0, 0, 1}), 0.0, 0, 1.0},
+      {"singular", vector_of({1, 1, 1}), 2, vector_of({1, 1, 0}), -1e100, 1, 0.0},
+      {"indefinite", vector_of({1, 2, 1}), 2, vector_of({1, 2, 0}), -1e100, -1, -3.0},
+      {"det 8", vector_of({4, 2, 3}), 2, vector_of({2, 1, std::sqrt(2.0)}), std::log(8.0), 0, 2.0 / 3.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -136,7 +131,7 @@ TEST(Tri, FactorsAndCountsZeroPivots) {
 }
 
 TEST(Tri, MayFactorInPlaceAndStopsOnEmptyOrder) {
-  Vector a = packed({4, 2, 3});
+  Vector a = vector_of({4, 2, 3});
   double logdet = 0.0, ratio = 0.0;
   int nzero = 0;
   std::ostringstream console;
@@ -148,20 +143,20 @@ TEST(Tri, MayFactorInPlaceAndStopsOnEmptyOrder) {
 }
 
 TEST(PackedLowerInverse, InvertsAndZeroesRowsOfZeroPivots) {
-  Vector t = packed({2, 1, 4});
+  Vector t = vector_of({2, 1, 4});
   Vector tinv;
   packed_lower_inverse(t, 2, tinv);
-  EXPECT_EQ(tinv, packed({0.5, -0.125, 0.25}));
+  EXPECT_EQ(tinv, vector_of({0.5, -0.125, 0.25}));
   packed_lower_inverse(t, 2, t);  // in place
-  EXPECT_EQ(t, packed({0.5, -0.125, 0.25}));
-  packed_lower_inverse(packed({2, 1, 0}), 2, tinv);
-  EXPECT_EQ(tinv, packed({0.5, 0, 0}));
+  EXPECT_EQ(t, vector_of({0.5, -0.125, 0.25}));
+  packed_lower_inverse(vector_of({2, 1, 0}), 2, tinv);
+  EXPECT_EQ(tinv, vector_of({0.5, 0, 0}));
 }
 
 TEST(PackedLowerTimesVector, MultipliesByTheTriangle) {
-  const Vector t = packed({2, 1, 4, -1, 0.5, 3});
-  Vector x = packed({1, 0, 2});
+  const Vector t = vector_of({2, 1, 4, -1, 0.5, 3});
+  Vector x = vector_of({1, 0, 2});
   Vector w(3, 9.0);
   packed_lower_times_vector(t, 3, x, w);
-  EXPECT_EQ(x, packed({2, 1, 5}));
+  EXPECT_EQ(x, vector_of({2, 1, 5}));
 }

@@ -4,17 +4,10 @@
 
 #include <cmath>
 #include <limits>
-#include <vector>
+
+#include "support/matrix_builders.h"
 
 namespace {
-
-Matrix from_rows(const std::vector<std::vector<double>>& rows) {
-  const int n = static_cast<int>(rows.size());
-  Matrix a(n, n);
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) a(i, j) = rows[i - 1][j - 1];
-  return a;
-}
 
 struct Decomposition {
   Vector d;
@@ -31,7 +24,7 @@ Decomposition decompose(const Matrix& a) {
   return r;
 }
 
-const Matrix kGeneral = from_rows({{4, 1, -2, 2, 0.5},
+const Matrix kGeneral = matrix_of({{4, 1, -2, 2, 0.5},
                                    {1, 2, 0, 1, -1},
                                    {-2, 0, 3, -2, 0.25},
                                    {2, 1, -2, -1, 3},
@@ -40,20 +33,20 @@ const Matrix kGeneral = from_rows({{4, 1, -2, 2, 0.5},
 }  // namespace
 
 TEST(SymmetricEigen, OrderOneAndDiagonalMatrices) {
-  const Decomposition one = decompose(from_rows({{-2.5}}));
+  const Decomposition one = decompose(matrix_of({{-2.5}}));
   EXPECT_EQ(one.status, kConditionOk);
   EXPECT_EQ(one.d(1), -2.5);
   EXPECT_EQ(one.z(1, 1), 1.0);
   // The sort exchanges columns: (2, 2, 1) gives (1, 2, 2) with vectors e3, e2, e1.
-  const Decomposition diag = decompose(from_rows({{2, 0, 0}, {0, 2, 0}, {0, 0, 1}}));
+  const Decomposition diag = decompose(matrix_of({{2, 0, 0}, {0, 2, 0}, {0, 0, 1}}));
   EXPECT_EQ(diag.d(1), 1.0);
   EXPECT_EQ(diag.d(2), 2.0);
   EXPECT_EQ(diag.d(3), 2.0);
-  EXPECT_EQ(diag.z, from_rows({{0, 0, 1}, {0, 1, 0}, {1, 0, 0}}));
+  EXPECT_EQ(diag.z, matrix_of({{0, 0, 1}, {0, 1, 0}, {1, 0, 0}}));
 }
 
 TEST(SymmetricEigen, TwoByTwoAscending) {
-  const Decomposition r = decompose(from_rows({{2, 1}, {1, 2}}));
+  const Decomposition r = decompose(matrix_of({{2, 1}, {1, 2}}));
   EXPECT_NEAR(r.d(1), 1.0, 1e-15);
   EXPECT_NEAR(r.d(2), 3.0, 1e-15);
   EXPECT_NEAR(r.z(1, 1), -r.z(2, 1), 1e-15);
@@ -93,8 +86,8 @@ TEST(SymmetricEigen, ValuesOnlyGivesTheSameEigenvaluesFromTheLowerTriangle) {
 
 TEST(SymmetricEigen, NonFiniteMatrixEndsInAStatusNotAHang) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_EQ(decompose(from_rows({{1, nan, 0}, {nan, 2, 1}, {0, 1, 3}})).status, kNoConvergence);
-  Matrix a = from_rows({{1, 0}, {std::numeric_limits<double>::infinity(), 1}});
+  EXPECT_EQ(decompose(matrix_of({{1, nan, 0}, {nan, 2, 1}, {0, 1, 3}})).status, kNoConvergence);
+  Matrix a = matrix_of({{1, 0}, {std::numeric_limits<double>::infinity(), 1}});
   Vector d, e;
   tridiagonalize_values_only(a, d, e);
   EXPECT_EQ(tridiagonal_ql_values_only(d, e), kNoConvergence);

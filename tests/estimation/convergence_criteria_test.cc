@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "estimation/estimation_engine.h"
-#include "engine_test_models.h"
+#include "support/engine_test_models.h"
 
 namespace {
 

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "estimation/estimation_engine.h"
-#include "engine_test_models.h"
-#include "model/factor_standardization.h"
-#include "model/process_autocovariances.h"
+#include "support/engine_test_models.h"
 #include "util/text_file.h"
 
 namespace {
@@ -26,12 +24,7 @@ TEST(GaussNewtonIteration, ConvergesToAConstrainedStationaryPoint) {
     SCOPED_TRACE(c.what);
     EngineModel model(c);
     ModelSpecification& spec = model.spec;
-    ASSERT_EQ(process_autocovariances(c.nf, c.nar, c.nma, c.psi_diagonal, spec.dpsival, spec.kpsival,
-                                      spec.dthetaval, spec.kthetaval, spec.Aval, spec.Bval, model.notes),
-              0);
-    standardize_factor_process(c.nf, c.nar, c.nma, c.psi_diagonal, spec.dpsival, spec.kpsival, spec.dthetaval,
-                               spec.kthetaval, spec.Aval, spec.Bval, model.notes);
-    if (c.psi_diagonal != 0) spec.kpsival = Vector();
+    ASSERT_EQ(standardize_process_values(spec, model.notes), 0);
     if (c.nf == 2) {  // one zero loading per factor: no rotation is left free
       spec.loadfix(1, 2) = 0;
       spec.loadval(1, 2) = 0.0;

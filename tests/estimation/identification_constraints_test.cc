@@ -4,10 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "estimation/estimation_engine.h"
-#include "engine_test_models.h"
 #include "finite_difference.h"
-#include "model/factor_standardization.h"
-#include "model/process_autocovariances.h"
+#include "support/engine_test_models.h"
 
 namespace {
 
@@ -132,13 +130,7 @@ TEST(ConstraintValuesAndJacobian, StandardizedStationaryProcessHasZeroValues) {
   for (const EngineModelCase& c : cases) {
     SCOPED_TRACE(c.what);
     EngineModel model(c);
-    ModelSpecification& spec = model.spec;
-    ASSERT_EQ(process_autocovariances(c.nf, c.nar, c.nma, c.psi_diagonal, spec.dpsival, spec.kpsival,
-                                      spec.dthetaval, spec.kthetaval, spec.Aval, spec.Bval, model.notes),
-              0);
-    standardize_factor_process(c.nf, c.nar, c.nma, c.psi_diagonal, spec.dpsival, spec.kpsival, spec.dthetaval,
-                               spec.kthetaval, spec.Aval, spec.Bval, model.notes);
-    if (c.psi_diagonal != 0) spec.kpsival = Vector();
+    ASSERT_EQ(standardize_process_values(model.spec, model.notes), 0);
     renumber(model);
     const Matrix C = constraints_at(model, model.fit.para);
     for (int k = 1; k <= model.nc(); ++k) EXPECT_NEAR(C(model.fit.npar() + 1, k), 0.0, 1e-12) << k;

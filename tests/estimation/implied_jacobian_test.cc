@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "estimation/estimation_engine.h"
-#include "engine_test_models.h"
 #include "finite_difference.h"
+#include "support/engine_test_models.h"
 
 namespace {
 

@@ -1,34 +1,20 @@
 #include <cmath>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "estimation/estimation_engine.h"
-#include "model/factor_standardization.h"
-#include "model/process_autocovariances.h"
-#include "../model/reference_values.h"
-#include "../model/test_models.h"
+#include "support/ldl_notes.h"
+#include "support/reference_values.h"
+#include "support/test_models.h"
+#include "support/test_paths.h"
 
 namespace {
-
-struct Notes {
-  std::ostringstream console;
-  std::ostringstream report;
-  LdlNoteChannel channel;
-  explicit Notes(int printtype = 2) : channel{printtype, console, report} {}
-};
 
 // One manifest variable per factor with unit loading and no unique part, so
 // that Sigma(k) = Phi(k).
 ModelSpecification factor_model(int nf, int nar, int nma, int nlag) {
-  TestModelSizes sizes;
-  sizes.mv = nf;
-  sizes.nf = nf;
-  sizes.nar = nar;
-  sizes.nma = nma;
-  sizes.nlag = nlag;
-  ModelSpecification spec = make_test_specification(sizes);
+  ModelSpecification spec = make_test_specification({.mv = nf, .nf = nf, .nar = nar, .nma = nma, .nlag = nlag});
   for (int i = 1; i <= nf; ++i) spec.loadval(i, i) = 1.0;
   return spec;
 }
@@ -40,7 +26,7 @@ TEST(ImpliedLaggedMatrices, WithoutProcessWeights) {
   spec.kpsival(1) = 0.5;
   ModelFitState fit;
   LaggedArray sigma;
-  Notes notes;
+  LdlNotes notes;
   EstimationEngine(spec, fit).implied_lagged_matrices(notes.channel, &sigma);
   EXPECT_TRUE(fit.theta1.empty());
   // Psi = [0.6, 0.3; 0.3, 0.15 + 0.8].
@@ -78,7 +64,7 @@ TEST(ImpliedLaggedMatrices, ScalarExamples) {
     spec.dthetaval(1) = c.theta;
     spec.dpsival(1) = c.psi;
     ModelFitState fit;
-    Notes notes;
+    LdlNotes notes;
     EstimationEngine(spec, fit).implied_lagged_matrices(notes.channel);  // no sigma_out
     ASSERT_EQ(fit.phival.max_lag(), 2);
     for (int k = 0; k <= 2; ++k) EXPECT_NEAR(fit.phival(k, 1, 1), c.phi[k], 1e-15) << k;
@@ -88,12 +74,7 @@ TEST(ImpliedLaggedMatrices, ScalarExamples) {
 }
 
 TEST(ImpliedLaggedMatrices, SpecificAutoregressiveParts) {
-  TestModelSizes sizes;
-  sizes.mv = 2;
-  sizes.nf = 1;
-  sizes.nlag = 2;
-  sizes.spear = 1;
-  ModelSpecification spec = make_test_specification(sizes);
+  ModelSpecification spec = make_test_specification({.mv = 2, .nf = 1, .nlag = 2, .spear = 1});
   spec.loadval(1, 1) = 0.0;
   spec.loadval(2, 1) = 0.0;
   spec.rhoval(1) = -0.5;
@@ -103,7 +84,7 @@ TEST(ImpliedLaggedMatrices, SpecificAutoregressiveParts) {
   spec.xival(2) = 0.3;
   ModelFitState fit;
   LaggedArray sigma;
-  Notes notes;
+  LdlNotes notes;
   EstimationEngine(spec, fit).implied_lagged_matrices(notes.channel, &sigma);
   EXPECT_NEAR(sigma(0, 1, 1), 0.3, 1e-15);
   EXPECT_NEAR(sigma(1, 1, 1), -0.1, 1e-15);
@@ -132,7 +113,7 @@ TEST(ImpliedLaggedMatrices, ShockPivotsClippedOnlyForGeneralPsi) {
     spec.dpsival(2) = -0.1;
     if (c.psi_diagonal == 0) spec.kpsival.assign(1, 0.0);
     ModelFitState fit;
-    Notes notes(20);
+    LdlNotes notes(20);
     EstimationEngine(spec, fit).implied_lagged_matrices(notes.channel);
     EXPECT_EQ(spec.psival(1, 1), 0.3);
     EXPECT_EQ(spec.psival(2, 2), c.psi22);
@@ -147,7 +128,7 @@ TEST(ImpliedLaggedMatrices, NegativeStatePivotIsClippedWithNote) {
   ModelSpecification spec = factor_model(1, 1, 0, 0);
   spec.dthetaval(1) = -0.25;
   ModelFitState fit;
-  Notes notes(20);
+  LdlNotes notes(20);
   LaggedArray sigma;
   EstimationEngine(spec, fit).implied_lagged_matrices(notes.channel, &sigma);
   EXPECT_EQ(spec.dthetaval(1), 0.0);
@@ -191,7 +172,7 @@ ModelSpecification standardized_process(const ReferenceValues& ref, const std::s
 }
 
 ReferenceValues process_references() {
-  return read_reference_values(std::string(CORVANTIDE_TEST_DATA) + "/estimation/process_references.txt");
+  return read_reference_values(fixture_path("estimation/process_references.txt"));
 }
 
 const char* const kProcesses[] = {"var1", "var2", "ma1", "arma11", "arma12"};
@@ -199,7 +180,7 @@ const char* const kProcesses[] = {"var1", "var2", "ma1", "arma11", "arma12"};
 // Phi(k) of two-factor VAR(1), VAR(2), MA(1), ARMA(1,1) and ARMA(1,2)
 // processes, rescaled to unit variances, against the autocorrelations that
 // numpy summed from their moving-average representation
-// (tests/data/estimation/make_process_references.py).
+// (tests/fixtures/estimation/make_process_references.py).
 TEST(ImpliedLaggedMatrices, FactorCorrelationsAgreeWithMovingAverageSums) {
   const ReferenceValues ref = process_references();
   for (const std::string name : kProcesses) {
@@ -207,7 +188,7 @@ TEST(ImpliedLaggedMatrices, FactorCorrelationsAgreeWithMovingAverageSums) {
     ModelSpecification spec = standardized_process(ref, name);
     ModelFitState fit;
     LaggedArray sigma;
-    Notes notes(20);
+    LdlNotes notes(20);
     EstimationEngine(spec, fit).implied_lagged_matrices(notes.channel, &sigma);
     expect_near_values(fit.phival, reference(ref, name + ".phi"), 1e-10);
     expect_near_values(sigma, reference(ref, name + ".phi"), 1e-10);
@@ -229,13 +210,8 @@ TEST(ImpliedLaggedMatrices, StartValuePathReproducesTheCorrelations) {
     if (c.q > 0) fill_from(spec.Bval, reference(ref, name + ".B"));
     spec.dpsival = to_vector(reference(ref, name + ".dpsi"));
     spec.kpsival = to_vector(reference(ref, name + ".lpsi"));
-    Notes notes;
-    ASSERT_EQ(process_autocovariances(c.m, c.p, c.q, c.psi_diagonal, spec.dpsival, spec.kpsival, spec.dthetaval,
-                                      spec.kthetaval, spec.Aval, spec.Bval, notes.channel),
-              0);
-    standardize_factor_process(c.m, c.p, c.q, c.psi_diagonal, spec.dpsival, spec.kpsival, spec.dthetaval,
-                               spec.kthetaval, spec.Aval, spec.Bval, notes.channel);
-    if (c.psi_diagonal != 0) spec.kpsival = Vector();
+    LdlNotes notes;
+    ASSERT_EQ(standardize_process_values(spec, notes.channel), 0);
     ModelFitState fit;
     EstimationEngine(spec, fit).implied_lagged_matrices(notes.channel);
     expect_near_values(fit.phival, reference(ref, name + ".phi"), 1e-10);
@@ -247,14 +223,8 @@ TEST(ImpliedLaggedMatrices, StartValuePathReproducesTheCorrelations) {
 TEST(ImpliedLaggedMatrices, ManifestMatricesWithSpecificParts) {
   const ReferenceValues ref = process_references();
   const ModelSpecification process = standardized_process(ref, "arma11");
-  TestModelSizes sizes;
-  sizes.mv = 4;
-  sizes.nf = 2;
-  sizes.nar = 1;
-  sizes.nma = 1;
-  sizes.nlag = process.nlag;
-  sizes.spear = 1;
-  ModelSpecification spec = make_test_specification(sizes);
+  ModelSpecification spec =
+      make_test_specification({.mv = 4, .nf = 2, .nar = 1, .nma = 1, .nlag = process.nlag, .spear = 1});
   spec.Aval = process.Aval;
   spec.Bval = process.Bval;
   spec.dpsival = process.dpsival;
@@ -267,7 +237,7 @@ TEST(ImpliedLaggedMatrices, ManifestMatricesWithSpecificParts) {
   spec.xival = to_vector(reference(ref, "arma11.xi"));
   ModelFitState fit;
   LaggedArray sigma;
-  Notes notes;
+  LdlNotes notes;
   EstimationEngine(spec, fit).implied_lagged_matrices(notes.channel, &sigma);
   ASSERT_EQ(sigma.max_lag(), spec.nlag);
   expect_near_values(sigma, reference(ref, "arma11.sigma"), 1e-10);

@@ -4,7 +4,7 @@
 
 #include "estimation/estimation_engine.h"
 #include "model/process_model.h"
-#include "../model/test_models.h"
+#include "support/test_models.h"
 
 namespace {
 
@@ -29,10 +29,7 @@ void expect_unpacked(const Codes& fix, const Values& val, const Values& before, 
 }
 
 TEST(UnpackFreeParameters, EveryFreeElementTakesItsParameter) {
-  TestModelSizes sizes;
-  sizes.nma = 2;
-  sizes.spear = 1;
-  ModelSpecification spec = make_test_specification(sizes);
+  ModelSpecification spec = make_test_specification({.nma = 2, .spear = 1});
   spec.loadfix(1, 2) = 0;
   spec.loadval(1, 2) = 0.123;
   spec.Bfix(2, 1, 2) = 0;
@@ -66,11 +63,7 @@ TEST(UnpackFreeParameters, EveryFreeElementTakesItsParameter) {
 TEST(UnpackFreeParameters, AbsentPartsAreNotWritten) {
   // Arrays left over from another set-up carry codes, but kpsi does not exist
   // for a diagonal Psi and rho and xi do not exist without SPEAR.
-  TestModelSizes sizes;
-  sizes.nar = 0;
-  sizes.nma = 0;
-  sizes.psi_diagonal = 1;
-  ModelSpecification spec = make_test_specification(sizes);
+  ModelSpecification spec = make_test_specification({.nar = 0, .nma = 0, .psi_diagonal = 1});
   ModelFitState fit;
   number(spec, fit);
   EXPECT_EQ(fit.npar(), 8 + 2 + 4);  // loadings, dpsi, eps: no Theta with r = 0

@@ -1,7 +1,4 @@
-#include <unistd.h>
-
 #include <cmath>
-#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -9,28 +6,16 @@
 
 #include "estimation/estimation_engine.h"
 #include "estimation/raw_series.h"
-#include "engine_test_models.h"
+#include "support/engine_test_models.h"
+#include "support/scratch_directory.h"
 #include "util/fatal_stop.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // Each test writes its srd file in a directory of its own.
 class LaggedCovariancesFromRaw : public ::testing::Test {
  protected:
-  void SetUp() override {
-    directory = fs::temp_directory_path() /
-                ("corvantide_raw_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                 "_" + std::to_string(::getpid()));
-    fs::remove_all(directory);
-    fs::create_directories(directory);
-    ASSERT_TRUE(srd.open_create_for_read_write((directory / "run.srd").string()));
-  }
-  void TearDown() override {
-    srd.close();
-    fs::remove_all(directory);
-  }
+  void SetUp() override { ASSERT_TRUE(srd.open_create_for_read_write(scratch.path("run.srd"))); }
 
   // Reads one block of an individual; Sigma has lags 0..K.
   void read(std::istream& input, int NT, int p, int K, int rescale, LaggedArray& Sigma, IntVector& flags,
@@ -41,7 +26,7 @@ class LaggedCovariancesFromRaw : public ::testing::Test {
         .lagged_covariances_from_raw(input, srd, report, console, NT, 1e-10, rescale, label, Sigma, flags, MeanSD);
   }
 
-  fs::path directory;
+  ScratchDirectory scratch;  // outlives srd, which closes first
   RecordFile srd;
   EngineModel model{EngineModelCase{"any", 2, 1, 1, 0, 1, 2, 0, false}};
   std::ostringstream report;
@@ -49,9 +34,9 @@ class LaggedCovariancesFromRaw : public ::testing::Test {
 };
 
 TEST_F(LaggedCovariancesFromRaw, TwoProportionalSeries) {
-  // What follows the last number on its line is skipped; the next block
-  // starts on the next line.
-  std::istringstream input("1 2\n2, 4\n3 6 4\n8 99 99\n10 20 30 40 50 60 70 80\n");
+  // A block whose first line does not hold MV values may spread over lines
+  // in any way; the next block starts on the next line.
+  std::istringstream input("1 2 2, 4\n3 6\n4 8\n10 20 30 40 50 60 70 80\n");
   LaggedArray Sigma;
   IntVector flags;
   Matrix MeanSD(2, 2, 0.0);
@@ -124,12 +109,13 @@ TEST_F(LaggedCovariancesFromRaw, ShortOrUnreadableBlockStopsTheRun) {
   const Case cases[] = {
       {"a slash", "1 2\n3 / 4\n",
        "*** Error: cannot read the raw series of data set    2, individual    3: 3 of the NT*MV = 6 values were "
-       "read before a \"/\".\n"},
+       "read before a \"/\" on line 2.\n"},
       {"the end of the file", "1 2\n3 4\n",
        "*** Error: cannot read the raw series of data set    2, individual    3: 4 of the NT*MV = 6 values were "
-       "read before the end of the file.\n"},
+       "read before the end of the file (after line 2).\n"},
       {"not a number", "1 2\n3 x4 5 6\n",
-       "*** Error: cannot read the raw series of data set    2, individual    3: \"x4\" is not a number.\n"},
+       "*** Error: cannot read the raw series of data set    2, individual    3: line 2: \"x4\" is not a "
+       "number.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

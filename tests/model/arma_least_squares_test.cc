@@ -1,44 +1,30 @@
 #include "model/arma_least_squares.h"
 
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "support/test_models.h"
+#include "support/test_paths.h"
+#include "support/text_files.h"
 #include "util/matrix_algebra.h"
 
 namespace {
-
-IterationControl default_control() {
-  IterationControl control;
-  control.ISTEPGS = 10;
-  control.NSTOPGS = 100;
-  control.RMINGS = 1e-4;
-  return control;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path);
-  EXPECT_TRUE(in.is_open()) << path;
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(FitArmaWeightsLs, OneFactorMa1TraceAndInvertibleSolution) {
   LaggedArray gamma(1, 1, 1, 0.0);
   gamma(0, 1, 1) = 1.25;
   gamma(1, 1, 1) = 0.5;
-  IterationControl control = default_control();
+  IterationControl control = default_iteration_control();
   Matrix3 B;
   Matrix psi;
   std::ostringstream report;
   EXPECT_EQ(fit_arma_weights_ls(1, 1, gamma, B, psi, control, 20, report), kMaFitConverged);
   // The expected trace is the same iteration written out in R
-  // (tests/data/model/make_ma_fit_trace.R).
-  EXPECT_EQ(report.str(), read_file(std::string(CORVANTIDE_TEST_DATA) + "/model/ma_fit_trace_scalar.txt"));
+  // (tests/fixtures/model/make_ma_fit_trace.R).
+  EXPECT_EQ(report.str(), read_required_text(fixture_path("model/ma_fit_trace_scalar.txt")));
   EXPECT_NEAR(B(1, 1, 1), 0.5, 1e-7);
   EXPECT_NEAR(psi(1, 1), 1.0, 1e-7);
   EXPECT_EQ(control.ma_start_status, 0);
@@ -46,7 +32,7 @@ TEST(FitArmaWeightsLs, OneFactorMa1TraceAndInvertibleSolution) {
 
 TEST(FitArmaWeightsLs, ZeroTargetsHalveToBelowRmings) {
   LaggedArray gamma(1, 2, 2, 0.0);
-  IterationControl control = default_control();
+  IterationControl control = default_iteration_control();
   Matrix3 B;
   Matrix psi;
   std::ostringstream report;
@@ -89,7 +75,7 @@ TEST(FitArmaWeightsLs, TwoFactorMa2ReproducesItsMoments) {
     }
     set_lag_block(gamma, k, M);
   }
-  IterationControl control = default_control();
+  IterationControl control = default_iteration_control();
   Matrix3 B;
   Matrix psi;
   std::ostringstream report;
@@ -112,7 +98,7 @@ TEST(FitArmaWeightsLs, UnreachableTargetsEndOnNstopgsWithTheBestPoint) {
   LaggedArray gamma(1, 1, 1, 0.0);
   gamma(0, 1, 1) = 1.0;
   gamma(1, 1, 1) = 0.9;
-  IterationControl control = default_control();
+  IterationControl control = default_iteration_control();
   control.NSTOPGS = 5;
   Matrix3 B;
   Matrix psi;
@@ -133,7 +119,7 @@ TEST(FitArmaWeightsLs, TargetsThatAreNotNumbersKeepTheBestFinitePoint) {
   LaggedArray gamma(1, 1, 1, 0.0);
   gamma(0, 1, 1) = 1.0;
   gamma(1, 1, 1) = std::nan("");
-  IterationControl control = default_control();
+  IterationControl control = default_iteration_control();
   Matrix3 B;
   Matrix psi;
   std::ostringstream report;

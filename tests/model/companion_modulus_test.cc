@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "reference_values.h"
+#include "support/reference_values.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -50,10 +51,9 @@ TEST(CompanionMaxModulus, NotANumberCountsAsBeyond) {
   EXPECT_TRUE(std::isnan(modulus));
 }
 
-// Reference moduli from numpy.linalg.eigvals (tests/data/model/make_companion_references.py).
+// Reference moduli from numpy.linalg.eigvals (tests/fixtures/model/make_companion_references.py).
 TEST(CompanionMaxModulus, AgreesWithNumpyEigenvalues) {
-  const ReferenceValues ref = read_reference_values(std::string(CORVANTIDE_TEST_DATA) +
-                                                    "/model/companion_references.txt");
+  const ReferenceValues ref = read_reference_values(fixture_path("model/companion_references.txt"));
   for (const char* name : {"lags3m2", "lags2m3", "lags1m4"}) {
     SCOPED_TRACE(name);
     const std::vector<double>& sizes = reference(ref, std::string(name) + ".sizes");

@@ -1,35 +1,23 @@
 #include "model/factor_standardization.h"
 
 #include <cmath>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "reference_values.h"
+#include "support/ldl_notes.h"
+#include "support/matrix_builders.h"
+#include "support/reference_values.h"
+#include "support/test_paths.h"
 #include "util/matrix_helpers.h"
 
 namespace {
-
-struct Notes {
-  std::ostringstream console;
-  std::ostringstream report;
-  LdlNoteChannel channel;
-  Notes() : channel{2, console, report} {}
-};
 
 // LDL' parameters of a positive definite matrix given in full.
 void ldl_of(const Matrix& S, Vector& d, Vector& l) {
   Vector packed(packed_size(S.rows()));
   pack_symmetric_to_vech(S, S.rows(), packed);
   make_positive_definite(S.rows(), packed, d, l);
-}
-
-Matrix matrix_of(int n, std::initializer_list<double> column_major) {
-  Matrix M(n, n);
-  int e = 0;
-  for (double x : column_major) M.data()[e++] = x;
-  return M;
 }
 
 Matrix rebuilt(Vector d, const Vector& l) {
@@ -47,7 +35,7 @@ TEST(StandardizeFactorProcess, OneFactorAr1) {
   // a = 0.5; implied variance theta + psi = 1 (unchanged) or 4 (s = 2).
   for (const Case& c : {Case{"unit variance", 0.75, 0.25}, Case{"variance 4", 3.0, 1.0}}) {
     SCOPED_TRACE(c.what);
-    Notes notes;
+    LdlNotes notes;
     Vector d_psi(1, c.psi), l_psi, d_theta(1, c.theta), l_theta;
     Matrix3 A(1, 1, 1, 0.5), B;
     standardize_factor_process(1, 1, 0, 0, d_psi, l_psi, d_theta, l_theta, A, B, notes.channel);
@@ -60,8 +48,8 @@ TEST(StandardizeFactorProcess, OneFactorAr1) {
 
 TEST(StandardizeFactorProcess, TwoFactorsWithStandardDeviationsTwoAndOne) {
   // Implied variances: Theta11 + Psi = diag(4, 1), so s = (2, 1).
-  const Matrix psi = matrix_of(2, {2.0, 0.4, 0.4, 0.5});
-  const Matrix theta = matrix_of(2, {2.0, 0.2, 0.2, 0.5});
+  const Matrix psi = matrix_by_columns(2, 2, {2.0, 0.4, 0.4, 0.5});
+  const Matrix theta = matrix_by_columns(2, 2, {2.0, 0.2, 0.2, 0.5});
   Vector d_psi, l_psi, d_theta, l_theta;
   ldl_of(psi, d_psi, l_psi);
   ldl_of(theta, d_theta, l_theta);
@@ -70,7 +58,7 @@ TEST(StandardizeFactorProcess, TwoFactorsWithStandardDeviationsTwoAndOne) {
   A(1, 1, 2) = 0.2;
   A(1, 2, 1) = 0.1;
   A(1, 2, 2) = 0.3;
-  Notes notes;
+  LdlNotes notes;
   standardize_factor_process(2, 1, 0, 0, d_psi, l_psi, d_theta, l_theta, A, B, notes.channel);
   EXPECT_NEAR(A(1, 1, 1), 0.4, 1e-15);
   EXPECT_NEAR(A(1, 1, 2), 0.1, 1e-15);
@@ -89,16 +77,17 @@ TEST(StandardizeFactorProcess, TwoFactorsWithStandardDeviationsTwoAndOne) {
 
 TEST(StandardizeFactorProcess, ThetaBlocksScaleByPositionInTheirBlock) {
   // Two factors, r = 2 (AR(2)): s = (2, 1) from Theta11 + Psi = diag(4, 1).
-  const Matrix psi = matrix_of(2, {1.0, 0.0, 0.0, 0.5});
-  const Matrix theta = matrix_of(4, {3.0, 0.3, 0.6, 0.2,  //
-                                     0.3, 0.5, 0.1, 0.25,  //
-                                     0.6, 0.1, 2.0, 0.4,   //
-                                     0.2, 0.25, 0.4, 1.0});
+  const Matrix psi = matrix_by_columns(2, 2, {1.0, 0.0, 0.0, 0.5});
+  const Matrix theta = matrix_by_columns(4, 4,
+                                         {3.0, 0.3, 0.6, 0.2,   //
+                                          0.3, 0.5, 0.1, 0.25,  //
+                                          0.6, 0.1, 2.0, 0.4,   //
+                                          0.2, 0.25, 0.4, 1.0});
   Vector d_psi, l_psi, d_theta, l_theta;
   ldl_of(psi, d_psi, l_psi);
   ldl_of(theta, d_theta, l_theta);
   Matrix3 A(2, 2, 2, 0.1), B;
-  Notes notes;
+  LdlNotes notes;
   standardize_factor_process(2, 2, 0, 0, d_psi, l_psi, d_theta, l_theta, A, B, notes.channel);
   const Matrix scaled = rebuilt(d_theta, l_theta);
   const double s[4] = {2.0, 1.0, 2.0, 1.0};
@@ -122,7 +111,7 @@ TEST(StandardizeFactorProcess, NegativeShockPivotClippedOnlyForGeneralPsi) {
     d_theta(2) = 0.5;
     Matrix3 A(1, 2, 2, 0.0), B;
     A(1, 1, 2) = 0.2;
-    Notes notes;
+    LdlNotes notes;
     standardize_factor_process(2, 1, 0, psi_diagonal, d_psi, l_psi, d_theta, l_theta, A, B, notes.channel);
     const double s1 = psi_diagonal == 1 ? 2.0 : std::sqrt(4.5);
     EXPECT_NEAR(A(1, 1, 2), 0.2 * 1.0 / s1, 1e-15);
@@ -135,7 +124,7 @@ TEST(StandardizeFactorProcess, NegativeShockPivotClippedOnlyForGeneralPsi) {
 TEST(StandardizeFactorProcess, MovingAverageOnly) {
   Vector d_psi(1, 2.0), l_psi, d_theta(1, 2.0 * 0.25), l_theta;  // Theta = b^2 psi, b = 0.5
   Matrix3 A, B(1, 1, 1, 0.5);
-  Notes notes;
+  LdlNotes notes;
   standardize_factor_process(1, 0, 1, 0, d_psi, l_psi, d_theta, l_theta, A, B, notes.channel);
   EXPECT_TRUE(A.empty());
   EXPECT_DOUBLE_EQ(B(1, 1, 1), 0.5);
@@ -152,7 +141,7 @@ TEST(StandardizeFactorProcess, NonPositiveVarianceLeavesFactorUnscaledWithNote) 
   d_theta(2) = 1.0;
   Matrix3 A(1, 2, 2, 0.0), B;
   A(1, 1, 2) = 0.3;
-  Notes notes;
+  LdlNotes notes;
   standardize_factor_process(2, 1, 0, 1, d_psi, l_psi, d_theta, l_theta, A, B, notes.channel);
   EXPECT_NEAR(A(1, 1, 2), 0.3 * 2.0, 1e-15);  // s = (1, 2)
   EXPECT_NEAR(d_psi(2), 0.75, 1e-15);
@@ -162,10 +151,9 @@ TEST(StandardizeFactorProcess, NonPositiveVarianceLeavesFactorUnscaledWithNote) 
 
 // The rescaled parameters of two-factor processes against the same process
 // rescaled and solved afresh with numpy and scipy
-// (tests/data/estimation/make_process_references.py).
+// (tests/fixtures/estimation/make_process_references.py).
 TEST(StandardizeFactorProcess, AgreesWithIndependentlyRescaledProcesses) {
-  const ReferenceValues ref = read_reference_values(std::string(CORVANTIDE_TEST_DATA) +
-                                                    "/estimation/process_references.txt");
+  const ReferenceValues ref = read_reference_values(fixture_path("estimation/process_references.txt"));
   for (const std::string name : {"var1", "var2", "ma1", "arma11", "arma12"}) {
     SCOPED_TRACE(name);
     const std::vector<double>& sizes = reference(ref, name + ".sizes");
@@ -180,7 +168,7 @@ TEST(StandardizeFactorProcess, AgreesWithIndependentlyRescaledProcesses) {
     Vector l_psi = to_vector(reference(ref, name + ".lpsi"));
     Vector d_theta = to_vector(reference(ref, name + ".dtheta"));
     Vector l_theta = to_vector(reference(ref, name + ".ltheta"));
-    Notes notes;
+    LdlNotes notes;
     standardize_factor_process(m, p, q, psi_diagonal, d_psi, l_psi, d_theta, l_theta, A, B, notes.channel);
     if (p > 0) expect_near_values(A, reference(ref, name + ".Astd"), 1e-12);
     if (q > 0) expect_near_values(B, reference(ref, name + ".Bstd"), 1e-12);

@@ -8,24 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/matrix_builders.h"
+
 namespace {
-
-Vector vec(std::initializer_list<double> values) {
-  Vector v(static_cast<int>(values.size()));
-  int i = 0;
-  for (double x : values) v(++i) = x;
-  return v;
-}
-
-// The packed (row by row lower triangle) form of a full symmetric matrix.
-Vector packed_of(const std::vector<std::vector<double>>& rows) {
-  const int n = static_cast<int>(rows.size());
-  Vector S(packed_size(n));
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= i; ++j) S(packed_index(i, j)) = rows[i - 1][j - 1];
-  }
-  return S;
-}
 
 struct Streams {
   std::ostringstream console;
@@ -34,10 +19,10 @@ struct Streams {
 };
 
 TEST(CovarianceFromLdl, ClipsNegativeDiagonalInCallersArrayAndBuildsLdlt) {
-  Vector d = vec({1.0, -0.5});
+  Vector d = vector_of({1.0, -0.5});
   Matrix S;
-  covariance_from_ldl(kLdlPsi, d, vec({0.3}), S);
-  EXPECT_EQ(d, vec({1.0, 0.0}));
+  covariance_from_ldl(kLdlPsi, d, vector_of({0.3}), S);
+  EXPECT_EQ(d, vector_of({1.0, 0.0}));
   ASSERT_EQ(S.rows(), 2);
   EXPECT_DOUBLE_EQ(S(1, 1), 1.0);
   EXPECT_DOUBLE_EQ(S(2, 1), 0.3);
@@ -48,9 +33,9 @@ TEST(CovarianceFromLdl, ClipsNegativeDiagonalInCallersArrayAndBuildsLdlt) {
 TEST(CovarianceFromLdl, ThreeByThreeMatchesHandProduct) {
   // L = [1 0 0; 0.5 1 0; -0.2 0.4 1], d = (2, 1, 0.5):
   // S = L diag(d) L' computed by hand.
-  Vector d = vec({2.0, 1.0, 0.5});
+  Vector d = vector_of({2.0, 1.0, 0.5});
   Matrix S;
-  covariance_from_ldl(kLdlTheta, d, vec({0.5, -0.2, 0.4}), S);
+  covariance_from_ldl(kLdlTheta, d, vector_of({0.5, -0.2, 0.4}), S);
   const double expected[3][3] = {{2.0, 1.0, -0.4}, {1.0, 1.5, 0.2}, {-0.4, 0.2, 0.74}};
   for (int i = 1; i <= 3; ++i) {
     for (int j = 1; j <= 3; ++j) EXPECT_NEAR(S(i, j), expected[i - 1][j - 1], 1e-15) << i << "," << j;
@@ -58,15 +43,15 @@ TEST(CovarianceFromLdl, ThreeByThreeMatchesHandProduct) {
 }
 
 TEST(CovarianceFromLdl, OrderOneIgnoresEmptyLowerPartAndClipsNaN) {
-  Vector d = vec({-2.0});
+  Vector d = vector_of({-2.0});
   Matrix S;
   covariance_from_ldl(kLdlPsi, d, Vector(), S);
   EXPECT_EQ(S(1, 1), 0.0);
-  d = vec({std::numeric_limits<double>::quiet_NaN()});
+  d = vector_of({std::numeric_limits<double>::quiet_NaN()});
   covariance_from_ldl(kLdlPsi, d, Vector(), S);
   EXPECT_EQ(d(1), 0.0);
   EXPECT_EQ(S(1, 1), 0.0);
-  d = vec({0.7});
+  d = vector_of({0.7});
   covariance_from_ldl(kLdlPsi, d, Vector(), S);
   EXPECT_EQ(S(1, 1), 0.7);
 }
@@ -91,9 +76,9 @@ TEST(CovarianceFromLdl, ZeroEigenvalueNoteOnlyAtFirstModelPrint20WithRequest) {
     SCOPED_TRACE(c.what);
     Streams out;
     const LdlNoteChannel channel = out.channel(c.printtype);
-    Vector d = vec({1.0, -0.5});
+    Vector d = vector_of({1.0, -0.5});
     Matrix S;
-    covariance_from_ldl(c.kind, d, vec({0.3}), S, c.request ? &channel : nullptr);
+    covariance_from_ldl(c.kind, d, vector_of({0.3}), S, c.request ? &channel : nullptr);
     EXPECT_EQ(out.console.str(), c.line);
     EXPECT_EQ(out.report.str(), c.line);
   }
@@ -102,9 +87,9 @@ TEST(CovarianceFromLdl, ZeroEigenvalueNoteOnlyAtFirstModelPrint20WithRequest) {
 TEST(CovarianceFromLdl, NoNoteWithoutClipping) {
   Streams out;
   const LdlNoteChannel channel = out.channel(20);
-  Vector d = vec({1.0, 0.0});
+  Vector d = vector_of({1.0, 0.0});
   Matrix S;
-  covariance_from_ldl(kLdlPsi, d, vec({0.3}), S, &channel);
+  covariance_from_ldl(kLdlPsi, d, vector_of({0.3}), S, &channel);
   EXPECT_EQ(out.report.str(), "");
 }
 
@@ -140,10 +125,10 @@ TEST(MakePositiveDefinite, PivotRuleCases) {
     Streams out;
     const LdlNoteChannel channel = out.channel(20);
     const int n = static_cast<int>(c.S.size());
-    const Vector S = packed_of(c.S);
+    const Vector S = packed_of(matrix_of(c.S));
     Vector d, l;
     make_positive_definite(n, S, d, l, kLdlTheta, &channel);
-    EXPECT_EQ(S, packed_of(c.S));  // never changed
+    EXPECT_EQ(S, packed_of(matrix_of(c.S)));  // never changed
     ASSERT_EQ(d.size(), n);
     ASSERT_EQ(l.size(), n * (n - 1) / 2);
     for (int i = 1; i <= n; ++i) EXPECT_NEAR(d(i), c.d[i - 1], 1e-15 * std::abs(c.d[i - 1]) + 1e-22);
@@ -161,7 +146,7 @@ TEST(MakePositiveDefinite, ExactFactorsRebuildTheMatrix) {
   const std::vector<std::vector<double>> rows = {
       {4.0, 1.2, -0.8, 0.5}, {1.2, 3.0, 0.4, -0.3}, {-0.8, 0.4, 2.5, 0.6}, {0.5, -0.3, 0.6, 1.8}};
   Vector d, l;
-  make_positive_definite(4, packed_of(rows), d, l);
+  make_positive_definite(4, packed_of(matrix_of(rows)), d, l);
   Matrix S;
   covariance_from_ldl(kLdlTheta, d, l, S);
   for (int i = 1; i <= 4; ++i) {
@@ -189,7 +174,7 @@ TEST(MakePositiveDefinite, NotesFollowKindAndPrint) {
     Streams out;
     const LdlNoteChannel channel = out.channel(c.printtype);
     Vector d, l;
-    make_positive_definite(1, packed_of({{-0.3}}), d, l, c.kind, c.request ? &channel : nullptr);
+    make_positive_definite(1, packed_of(matrix_of({{-0.3}})), d, l, c.kind, c.request ? &channel : nullptr);
     EXPECT_EQ(d(1), 0.3);
     EXPECT_EQ(out.console.str(), c.line);
     EXPECT_EQ(out.report.str(), c.line);
@@ -198,11 +183,11 @@ TEST(MakePositiveDefinite, NotesFollowKindAndPrint) {
 
 TEST(ModifiedLdlDecomposition, FlagStaysNegativeOnceAPivotChanged) {
   // The first pivot is raised (-1), the second is exact: the flag stays -1.
-  Vector A = packed_of({{-1.0, 0.0}, {0.0, 2.0}});
+  Vector A = packed_of(matrix_of({{-1.0, 0.0}, {0.0, 2.0}}));
   EXPECT_EQ(modified_ldl_decomposition(2, A), -1);
   EXPECT_EQ(A(1), 1.0);
   EXPECT_EQ(A(3), 2.0);
-  Vector B = packed_of({{2.0, 0.0}, {0.0, 3.0}});
+  Vector B = packed_of(matrix_of({{2.0, 0.0}, {0.0, 3.0}}));
   EXPECT_EQ(modified_ldl_decomposition(2, B), 0);
 }
 

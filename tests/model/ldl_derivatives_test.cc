@@ -5,19 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "model/ldl_covariance.h"
+#include "support/matrix_builders.h"
 
 namespace {
 
-Vector vec(std::initializer_list<double> values) {
-  Vector v(static_cast<int>(values.size()));
-  int i = 0;
-  for (double x : values) v(++i) = x;
-  return v;
-}
-
 TEST(LdlCovarianceDerivatives, OrderOneWritesOneCellOnly) {
   Matrix3 deriv(3, 1, 1, 7.0);
-  ldl_covariance_derivatives(vec({0.4}), Vector(), deriv);
+  ldl_covariance_derivatives(vector_of({0.4}), Vector(), deriv);
   EXPECT_EQ(deriv(1, 1, 1), 1.0);
   EXPECT_EQ(deriv(2, 1, 1), 7.0);
   EXPECT_EQ(deriv(3, 1, 1), 7.0);
@@ -25,7 +19,7 @@ TEST(LdlCovarianceDerivatives, OrderOneWritesOneCellOnly) {
 
 TEST(LdlCovarianceDerivatives, OrderTwoExample) {
   Matrix3 deriv(3, 2, 2, 0.0);
-  ldl_covariance_derivatives(vec({2.0, 3.0}), vec({0.5}), deriv);
+  ldl_covariance_derivatives(vector_of({2.0, 3.0}), vector_of({0.5}), deriv);
   const double expected[3][2][2] = {{{1.0, 0.5}, {0.5, 0.25}}, {{0.0, 0.0}, {0.0, 1.0}}, {{0.0, 2.0}, {2.0, 2.0}}};
   for (int p = 1; p <= 3; ++p) {
     for (int i = 1; i <= 2; ++i) {
@@ -37,7 +31,7 @@ TEST(LdlCovarianceDerivatives, OrderTwoExample) {
 TEST(LdlCovarianceDerivatives, ZeroPivotMakesItsColumnDerivativesZero) {
   // d(2) = 0: the derivatives with respect to L(3,2) and L(4,2) vanish.
   Matrix3 deriv(10, 4, 4, 0.0);
-  ldl_covariance_derivatives(vec({1.0, 0.0, 2.0, 0.5}), vec({0.1, 0.2, 0.3, 0.4, 0.5, 0.6}), deriv);
+  ldl_covariance_derivatives(vector_of({1.0, 0.0, 2.0, 0.5}), vector_of({0.1, 0.2, 0.3, 0.4, 0.5, 0.6}), deriv);
   for (int p : {4 + 3, 4 + 5}) {  // l(3) = L(3,2), l(5) = L(4,2)
     for (int i = 1; i <= 4; ++i) {
       for (int k = 1; k <= 4; ++k) EXPECT_EQ(deriv(p, i, k), 0.0) << p;
@@ -49,8 +43,8 @@ TEST(LdlCovarianceDerivatives, AgreeWithCentralDifferences) {
   // Every parameter of an order-4 factorisation (a negative pivot included,
   // which the derivatives use as it stands) against central differences of
   // the product L diag(d) L' built directly.
-  const Vector d0 = vec({1.3, 0.7, -0.4, 2.1});
-  const Vector l0 = vec({0.5, -0.3, 0.8, 0.2, -0.6, 0.45});
+  const Vector d0 = vector_of({1.3, 0.7, -0.4, 2.1});
+  const Vector l0 = vector_of({0.5, -0.3, 0.8, 0.2, -0.6, 0.45});
   const int n = 4;
   const int q = n + n * (n - 1) / 2;
   Matrix3 deriv(q, n, n, 0.0);
@@ -90,8 +84,8 @@ TEST(LdlCovarianceDerivatives, AgreeWithCentralDifferences) {
 }
 
 TEST(LdlCovarianceDerivatives, AgreeWithCentralDifferencesOfCovarianceFromLdl) {
-  const Vector d0 = vec({0.9, 1.4, 0.6});
-  const Vector l0 = vec({0.3, -0.5, 0.7});
+  const Vector d0 = vector_of({0.9, 1.4, 0.6});
+  const Vector l0 = vector_of({0.3, -0.5, 0.7});
   Matrix3 deriv(6, 3, 3, 0.0);
   ldl_covariance_derivatives(d0, l0, deriv);
   const double h = 1e-6;

@@ -5,21 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "model/process_model.h"
-#include "test_models.h"
+#include "support/test_models.h"
+#include "support/text_lines.h"
 
 namespace {
 
 std::string padded(std::string text) {
   text.resize(20, ' ');
   return text;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
 }
 
 std::vector<std::string> words_of(const std::string& line) {
@@ -74,13 +67,7 @@ TEST(PrintParameterList, GroupSlotTakesLastMembersLabel) {
 }
 
 TEST(PrintParameterList, LabelsOfStrictLowerTrianglesAndSpecificParts) {
-  TestModelSizes sizes;
-  sizes.mv = 2;
-  sizes.nf = 3;
-  sizes.nar = 0;
-  sizes.nma = 1;
-  sizes.spear = 1;
-  ModelSpecification spec = make_test_specification(sizes);
+  ModelSpecification spec = make_test_specification({.mv = 2, .nf = 3, .nar = 0, .nma = 1, .spear = 1});
   spec.loadfix.fill(0);
   spec.Bfix.fill(0);
   spec.Bfix(1, 3, 2) = 1;
@@ -134,9 +121,7 @@ TEST(PrintParameterList, WideIndicesShowAsterisks) {
 }
 
 TEST(PrintParameterList, OneFactorHasNoLowerPsiLabels) {
-  TestModelSizes sizes;
-  sizes.nf = 1;
-  ModelSpecification spec = make_test_specification(sizes);
+  ModelSpecification spec = make_test_specification({.nf = 1});
   spec.printtype = 20;
   ModelFitState fit;
   std::ostringstream report;
@@ -146,10 +131,7 @@ TEST(PrintParameterList, OneFactorHasNoLowerPsiLabels) {
 }
 
 TEST(PrintParameterList, ListingAtPrint20) {
-  TestModelSizes sizes;
-  sizes.mv = 2;
-  sizes.nf = 1;
-  ModelSpecification spec = make_test_specification(sizes);
+  ModelSpecification spec = make_test_specification({.mv = 2, .nf = 1});
   spec.printtype = 20;
   spec.loadval(1, 1) = 0.5;
   spec.loadval(2, 1) = 0.25;
@@ -201,12 +183,7 @@ TEST(PrintParameterList, PrintLevelsOtherThan20WriteNothing) {
 }
 
 TEST(PrintParameterList, LongTargetRowsWrapAfterTenValues) {
-  TestModelSizes sizes;
-  sizes.mv = 12;
-  sizes.nf = 12;
-  sizes.nar = 0;
-  sizes.nma = 1;
-  ModelSpecification spec = make_test_specification(sizes);
+  ModelSpecification spec = make_test_specification({.mv = 12, .nf = 12, .nar = 0, .nma = 1});
   spec.printtype = 20;
   spec.mtarget(1, 11) = 0.0;
   ModelFitState fit;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/process_model.h"
-#include "test_models.h"
+#include "support/test_models.h"
 
 namespace {
 
@@ -29,9 +29,7 @@ void expect_values_follow_para(const ModelSpecification& spec, const ModelFitSta
 
 // The confirmatory two-factor AR(1) model with a simple loading structure.
 ModelSpecification simple_structure_model(int psi_diagonal) {
-  TestModelSizes sizes;
-  sizes.psi_diagonal = psi_diagonal;
-  ModelSpecification spec = make_test_specification(sizes);
+  ModelSpecification spec = make_test_specification({.psi_diagonal = psi_diagonal});
   const int codes[4][2] = {{1, 0}, {1, 0}, {0, 1}, {0, 1}};
   for (int i = 1; i <= 4; ++i) {
     for (int j = 1; j <= 2; ++j) {
@@ -155,12 +153,7 @@ TEST(NumberFreeParameters, RenumberingGivesSameCodesAndCurrentValues) {
 }
 
 TEST(NumberFreeParameters, NothingFreeStillNumbersPsi) {
-  TestModelSizes sizes;
-  sizes.mv = 3;
-  sizes.nf = 2;
-  sizes.nar = 0;
-  sizes.nma = 0;
-  ModelSpecification spec = make_test_specification(sizes);
+  ModelSpecification spec = make_test_specification({.mv = 3, .nf = 2, .nar = 0, .nma = 0});
   spec.loadfix.fill(0);
   spec.epsfix.fill(0);
   ModelFitState fit;
@@ -172,11 +165,7 @@ TEST(NumberFreeParameters, NothingFreeStillNumbersPsi) {
 }
 
 TEST(NumberFreeParameters, SpearPartsFollowPsiAndPrecedeEps) {
-  TestModelSizes sizes;
-  sizes.mv = 2;
-  sizes.nf = 1;
-  sizes.spear = 1;
-  ModelSpecification spec = make_test_specification(sizes);
+  ModelSpecification spec = make_test_specification({.mv = 2, .nf = 1, .spear = 1});
   spec.rhofix(2) = 0;
   spec.xifix(1) = 2;
   ModelFitState fit;
@@ -203,9 +192,7 @@ struct ExploratoryStart {
   IntMatrix markers;
 
   explicit ExploratoryStart(int load_free) {
-    TestModelSizes sizes;
-    sizes.fatype = 1;
-    spec = make_test_specification(sizes);
+    spec = make_test_specification({.fatype = 1});
     spec.load_free = load_free;
     spec.loadequ(2, 2) = 3;  // an exploratory fit ignores loading groups
     start_loadings.assign(4, 2, 0.0);
@@ -272,10 +259,7 @@ TEST(NumberFreeParameters, ExploratoryFreeLoadingsStartAtDefault) {
 TEST(NumberFreeParameters, OneFactorExploratoryStart) {
   for (int load_free : {0, 1}) {
     SCOPED_TRACE(load_free);
-    TestModelSizes sizes;
-    sizes.nf = 1;
-    sizes.fatype = 1;
-    ModelSpecification spec = make_test_specification(sizes);
+    ModelSpecification spec = make_test_specification({.nf = 1, .fatype = 1});
     spec.load_free = load_free;
     Matrix fixed(4, 1, 0.0);
     for (int i = 1; i <= 4; ++i) fixed(i, 1) = 0.2 * i;
@@ -295,9 +279,7 @@ TEST(NumberFreeParameters, OneFactorExploratoryStart) {
 TEST(NumberFreeParameters, StartValuesRecordKeepsItsLoadingCoding) {
   // INBINA = 1: the exploratory reset is skipped; the codes set from the
   // fitted-model record are numbered as they stand.
-  TestModelSizes sizes;
-  sizes.fatype = 1;
-  ModelSpecification spec = make_test_specification(sizes);
+  ModelSpecification spec = make_test_specification({.fatype = 1});
   spec.inbina = 1;
   spec.loadfix.fill(0);
   spec.loadfix(4, 2) = 1;

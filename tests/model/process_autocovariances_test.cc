@@ -1,21 +1,15 @@
 #include "model/process_autocovariances.h"
 
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "reference_values.h"
+#include "support/ldl_notes.h"
+#include "support/reference_values.h"
+#include "support/test_paths.h"
 #include "util/condition_codes.h"
 
 namespace {
-
-struct Notes {
-  std::ostringstream console;
-  std::ostringstream report;
-  LdlNoteChannel channel;
-  explicit Notes(int printtype) : channel{printtype, console, report} {}
-};
 
 Matrix3 scalar_weights(std::initializer_list<double> lags) {
   Matrix3 W(static_cast<int>(lags.size()), 1, 1, 0.0);
@@ -41,7 +35,7 @@ TEST(ProcessAutocovariances, ScalarArmaStateVariance) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Notes notes(20);
+    LdlNotes notes(20);
     Vector d_theta, l_theta;
     const Vector d_psi(1, c.psi);
     EXPECT_EQ(process_autocovariances(1, c.A.dim1(), c.B.dim1(), 0, d_psi, Vector(), d_theta, l_theta, c.A, c.B,
@@ -58,7 +52,7 @@ TEST(ProcessAutocovariances, PureMovingAverageOfOrderTwo) {
   // F is the block shift: Theta = G Psi G' + F G Psi G' F' with G = (B1; B2),
   // so Theta = [b1^2 + b2^2, b1 b2; b1 b2, b2^2] psi for one factor.
   const double b1 = 0.5, b2 = -0.3, psi = 2.0;
-  Notes notes(2);
+  LdlNotes notes(2);
   Vector d_theta, l_theta;
   const Matrix3 B = scalar_weights({b1, b2});
   ASSERT_EQ(process_autocovariances(1, 0, 2, 0, Vector(1, psi), Vector(), d_theta, l_theta, Matrix3(), B,
@@ -78,7 +72,7 @@ TEST(ProcessAutocovariances, PsiFromCopiesOfItsParameters) {
   A(1, 1, 2) = 0.1;
   // Diagonal Psi ignores l_Psi; a general Psi takes a negative d_Psi as 0
   // without changing the caller's array.
-  Notes notes(2);
+  LdlNotes notes(2);
   Vector d_diag, l_diag, d_zero, l_zero;
   const Vector d_psi_diag = [] { Vector d(2); d(1) = 0.8; d(2) = 0.6; return d; }();
   ASSERT_EQ(process_autocovariances(2, 1, 0, 1, d_psi_diag, Vector(1, 0.7), d_diag, l_diag, A, Matrix3(),
@@ -111,7 +105,7 @@ TEST(ProcessAutocovariances, PsiFromCopiesOfItsParameters) {
 TEST(ProcessAutocovariances, ExplosiveWeightsAreRepairedWithNote) {
   // a = 1.2: the system is regular, Theta = a^2 psi / (1 - a^2) < 0, and the
   // repair takes its absolute value.
-  Notes notes(20);
+  LdlNotes notes(20);
   Vector d_theta, l_theta;
   ASSERT_EQ(process_autocovariances(1, 1, 0, 0, Vector(1, 1.0), Vector(), d_theta, l_theta, scalar_weights({1.2}),
                                     Matrix3(), notes.channel),
@@ -123,7 +117,7 @@ TEST(ProcessAutocovariances, ExplosiveWeightsAreRepairedWithNote) {
 }
 
 TEST(ProcessAutocovariances, UnitRootIsReportedAndLeavesDefinedTheta) {
-  Notes notes(2);
+  LdlNotes notes(2);
   Vector d_theta, l_theta;
   EXPECT_EQ(process_autocovariances(1, 1, 0, 0, Vector(1, 1.0), Vector(), d_theta, l_theta, scalar_weights({1.0}),
                                     Matrix3(), notes.channel),
@@ -135,10 +129,9 @@ TEST(ProcessAutocovariances, UnitRootIsReportedAndLeavesDefinedTheta) {
 
 // Theta of two-factor VAR(1), VAR(2), MA(1), ARMA(1,1) and ARMA(1,2)
 // processes against scipy.linalg.solve_discrete_lyapunov, whose LDL' factors
-// tests/data/estimation/make_process_references.py wrote.
+// tests/fixtures/estimation/make_process_references.py wrote.
 TEST(ProcessAutocovariances, AgreesWithSteinEquationSolution) {
-  const ReferenceValues ref = read_reference_values(std::string(CORVANTIDE_TEST_DATA) +
-                                                    "/estimation/process_references.txt");
+  const ReferenceValues ref = read_reference_values(fixture_path("estimation/process_references.txt"));
   for (const std::string name : {"var1", "var2", "ma1", "arma11", "arma12"}) {
     SCOPED_TRACE(name);
     const std::vector<double>& sizes = reference(ref, name + ".sizes");
@@ -152,7 +145,7 @@ TEST(ProcessAutocovariances, AgreesWithSteinEquationSolution) {
     if (q > 0) fill_from(B, reference(ref, name + ".B"));
     const Vector d_psi = to_vector(reference(ref, name + ".dpsi"));
     const Vector l_psi = to_vector(reference(ref, name + ".lpsi"));
-    Notes notes(20);
+    LdlNotes notes(20);
     Vector d_theta, l_theta;
     ASSERT_EQ(process_autocovariances(m, p, q, psi_diagonal, d_psi, l_psi, d_theta, l_theta, A, B, notes.channel),
               kConditionOk);

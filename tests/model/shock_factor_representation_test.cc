@@ -4,29 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include "../rotation/stationary_solutions.h"
+#include "support/name_lists.h"
+#include "support/stationary_solutions.h"
+#include "support/test_paths.h"
+#include "support/text_lines.h"
 
 namespace {
-
-NameList names(const char* stem, int n) {
-  NameList list(n);
-  for (int i = 1; i <= n; ++i) {
-    list(i) = stem + std::to_string(i);
-    list(i).resize(8, ' ');
-  }
-  return list;
-}
 
 void prepare_for_shock(ModelSpecification& spec, int shock) {
   spec.shock = shock;
   spec.NDECIMAL = 3;
-  spec.mnames = names("X", spec.mv);
-  spec.fnames = names("F", spec.nf);
+  spec.mnames = padded_numbered_names("X", spec.mv);
+  spec.fnames = padded_numbered_names("F", spec.nf);
 }
 
 LaggedArray represent(const ModelSpecification& spec, const DynamicSolution& s, std::string* printed = nullptr) {
@@ -38,11 +33,7 @@ LaggedArray represent(const ModelSpecification& spec, const DynamicSolution& s, 
 }
 
 int count_lines(const std::string& text, const std::string& line) {
-  int count = 0;
-  std::istringstream lines(text);
-  std::string l;
-  while (std::getline(lines, l)) count += l == line ? 1 : 0;
-  return count;
+  return static_cast<int>(std::ranges::count(lines_of(text), line));
 }
 
 }  // namespace
@@ -226,7 +217,7 @@ TEST(ShockFactorRepresentation, PrintedLagsFollowShock) {
 
 // The truncated sums as printed for a short SHOCK, against numpy: the
 // weights as impulse responses of the simulated recursion
-// (tests/data/model/shock/make_shock_reference.py).
+// (tests/fixtures/model/shock/make_shock_reference.py).
 TEST(ShockFactorRepresentation, TruncatedSumsOfAnArmaModelMatchTheReference) {
   ModelSpecification spec = make_test_specification({.mv = 3, .nf = 2, .nar = 1, .nma = 1, .nlag = 2, .spear = 1});
   prepare_for_shock(spec, 2);
@@ -260,7 +251,7 @@ TEST(ShockFactorRepresentation, TruncatedSumsOfAnArmaModelMatchTheReference) {
   Matrix psi_star;
   ASSERT_EQ(shock_factor_weights(22, s.loadings, s.psi, s.A, s.B, lam_star, psi_star), 0);
 
-  std::ifstream in(std::string(CORVANTIDE_TEST_DATA) + "/model/shock/shock_reference.txt");
+  std::ifstream in(fixture_path("model/shock/shock_reference.txt"));
   ASSERT_TRUE(in.is_open());
   std::string kind;
   int checked = 0;

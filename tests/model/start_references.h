@@ -1,5 +1,5 @@
 #pragma once
-// The reference arrays of tests/data/model/start_references.txt (made by
+// The reference arrays of tests/fixtures/model/start_references.txt (made by
 // make_start_references.R in R: Yule-Walker block solves, Levinson-Durbin,
 // eigenvalues and the exact lagged correlations of known factor models).
 #include <string>
@@ -7,12 +7,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "reference_values.h"
+#include "support/reference_values.h"
+#include "support/test_paths.h"
 #include "util/matrix.h"
 
 inline const ReferenceValues& start_references() {
   static const ReferenceValues values =
-      read_reference_values(std::string(CORVANTIDE_TEST_DATA) + "/model/start_references.txt");
+      read_reference_values(fixture_path("model/start_references.txt"));
   return values;
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "stationary_solutions.h"
+#include "support/stationary_solutions.h"
 #include "util/fatal_stop.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <random>
 #include <sstream>
 
-#include "stationary_solutions.h"
+#include "support/stationary_solutions.h"
 #include "util/condition_codes.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// Reads tests/data/rotation/gparotation_reference.txt, the criterion values of
+// Reads tests/fixtures/rotation/gparotation_reference.txt, the criterion values of
 // R's GPArotation on two loading matrices (made by make_gparotation_reference.R
 // beside it): the matrices and targets, the criterion values of the
 // unrotated loadings ("value") and the values GPForth and GPFoblq reach from
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_paths.h"
 #include "util/matrix.h"
 
 struct ReferenceValue {
@@ -28,7 +29,7 @@ struct GPArotationReference {
 
 inline GPArotationReference read_gparotation_reference() {
   GPArotationReference ref;
-  std::ifstream in(std::string(CORVANTIDE_TEST_DATA) + "/rotation/gparotation_reference.txt");
+  std::ifstream in(fixture_path("rotation/gparotation_reference.txt"));
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream words(line);

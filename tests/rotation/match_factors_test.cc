@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "support/matrix_builders.h"
 #include "util/matrix_algebra.h"
 
 namespace {
@@ -12,30 +13,8 @@ namespace {
 template <typename Set>
 Set conjugated(const Set& S, const Matrix& Q, int first_lag, int last_lag) {
   Set R = S;
-  const int m = Q.rows();
-  for (int k = first_lag; k <= last_lag; ++k) {
-    Matrix X(m, m);
-    for (int i = 1; i <= m; ++i)
-      for (int j = 1; j <= m; ++j) X(i, j) = S(k, i, j);
-    const Matrix Y = multiply(multiply(transpose(Q), X), Q);
-    for (int i = 1; i <= m; ++i)
-      for (int j = 1; j <= m; ++j) R(k, i, j) = Y(i, j);
-  }
+  for (int k = first_lag; k <= last_lag; ++k) set_lag_block(R, k, multiply(multiply(transpose(Q), lag_block(S, k)), Q));
   return R;
-}
-
-Vector pack(const Matrix& S) {
-  Vector v(packed_size(S.rows()));
-  for (int i = 1; i <= S.rows(); ++i)
-    for (int j = 1; j <= i; ++j) v(packed_index(i, j)) = S(i, j);
-  return v;
-}
-
-Matrix unpack(const Vector& packed, int m) {
-  Matrix S(m, m);
-  for (int i = 1; i <= m; ++i)
-    for (int j = 1; j <= i; ++j) S(i, j) = S(j, i) = packed(packed_index(i, j));
-  return S;
 }
 
 void expect_near(const Matrix& X, const Matrix& Y) {
@@ -76,14 +55,14 @@ TEST(MatchFactorsToOrderMatrix, RestoresTradedAndReflectedFactors) {
   Q(2, 2) = 1.0;
   Q(1, 3) = 1.0;
   Matrix L = multiply(T, Q);
-  Vector Phi = pack(multiply(multiply(transpose(Q), S), Q));
+  Vector Phi = packed_of(multiply(multiply(transpose(Q), S), Q));
   Matrix3 As = conjugated(A, Q, 1, 2), Bs = conjugated(B, Q, 1, 1);
   Matrix Psis = multiply(multiply(transpose(Q), Psi), Q);
   LaggedArray lagss = conjugated(lags, Q, 0, 1);
   std::ostringstream report;
   match_factors_to_order_matrix(L, T, W, {&Phi, &As, &Bs, &Psis, &lagss}, report);
   expect_near(L, T);
-  expect_near(unpack(Phi, m), S);
+  expect_near(symmetric_of(Phi, m), S);
   EXPECT_EQ(As, A);
   EXPECT_EQ(Bs, B);
   expect_near(Psis, Psi);

@@ -10,7 +10,7 @@
 
 #include "rotation/rotate_orthogonal.h"
 #include "rotation/rotation_criteria.h"
-#include "stationary_solutions.h"
+#include "support/stationary_solutions.h"
 #include "util/condition_codes.h"
 #include "util/fatal_stop.h"
 

@@ -6,37 +6,10 @@
 #include <limits>
 #include <sstream>
 
+#include "support/matrix_builders.h"
 #include "util/matrix_algebra.h"
 
 namespace {
-
-Matrix unpack(const Vector& packed, int m) {
-  Matrix S(m, m);
-  for (int i = 1; i <= m; ++i)
-    for (int j = 1; j <= i; ++j) S(i, j) = S(j, i) = packed(packed_index(i, j));
-  return S;
-}
-
-Vector pack(const Matrix& S) {
-  Vector v(packed_size(S.rows()));
-  for (int i = 1; i <= S.rows(); ++i)
-    for (int j = 1; j <= i; ++j) v(packed_index(i, j)) = S(i, j);
-  return v;
-}
-
-Matrix lag_of(const Matrix3& set, int k) {
-  Matrix X(set.dim2(), set.dim3());
-  for (int i = 1; i <= X.rows(); ++i)
-    for (int j = 1; j <= X.cols(); ++j) X(i, j) = set(k, i, j);
-  return X;
-}
-
-Matrix lag_of(const LaggedArray& set, int k) {
-  Matrix X(set.rows(), set.cols());
-  for (int i = 1; i <= X.rows(); ++i)
-    for (int j = 1; j <= X.cols(); ++j) X(i, j) = set(k, i, j);
-  return X;
-}
 
 void expect_near(const Matrix& X, const Matrix& Y, double tol) {
   for (int j = 1; j <= X.cols(); ++j)
@@ -60,7 +33,7 @@ struct Solution {
     S(2, 1) = S(1, 2) = 0.3;
     S(3, 1) = S(1, 3) = -0.2;
     S(3, 2) = S(2, 3) = 0.4;
-    Phi = pack(S);
+    Phi = packed_of(S);
     for (int i = 1; i <= 3; ++i) {
       for (int j = 1; j <= 3; ++j) {
         A(1, i, j) = 0.1 * i - 0.05 * j;
@@ -115,7 +88,7 @@ TEST(PlanarTransformation, ObliqueTransformationIsTheSimilarityOfItsMatrix) {
     SCOPED_TRACE(std::to_string(c.p) + "," + std::to_string(c.q));
     Solution s;
     const Solution before;
-    const double phi_pq = unpack(before.Phi, 3)(c.p, c.q);
+    const double phi_pq = symmetric_of(before.Phi, 3)(c.p, c.q);
     const double D = std::sqrt(1.0 + 2.0 * c.t * phi_pq + c.t * c.t);
     Matrix T(3, 3), Tinv(3, 3);
     for (int i = 1; i <= 3; ++i) T(i, i) = Tinv(i, i) = 1.0;
@@ -127,17 +100,18 @@ TEST(PlanarTransformation, ObliqueTransformationIsTheSimilarityOfItsMatrix) {
 
     ASSERT_EQ(transform_factor_pair(s.L, c.p, c.q, c.t, s.carried()), 0);
     expect_near(s.L, multiply(before.L, Tinv), 1e-14);
-    const Matrix Phi_new = unpack(s.Phi, 3);
-    expect_near(Phi_new, multiply(multiply(T, unpack(before.Phi, 3)), transpose(T)), 1e-14);
+    const Matrix Phi_new = symmetric_of(s.Phi, 3);
+    expect_near(Phi_new, multiply(multiply(T, symmetric_of(before.Phi, 3)), transpose(T)), 1e-14);
     EXPECT_EQ(Phi_new(c.p, c.p), 1.0);
-    for (int k = 1; k <= 2; ++k) expect_near(lag_of(s.A, k), multiply(multiply(T, lag_of(before.A, k)), Tinv), 1e-14);
-    expect_near(lag_of(s.B, 1), multiply(multiply(T, lag_of(before.B, 1)), Tinv), 1e-14);
+    for (int k = 1; k <= 2; ++k)
+      expect_near(lag_block(s.A, k), multiply(multiply(T, lag_block(before.A, k)), Tinv), 1e-14);
+    expect_near(lag_block(s.B, 1), multiply(multiply(T, lag_block(before.B, 1)), Tinv), 1e-14);
     expect_near(s.Psi, multiply(multiply(T, before.Psi), transpose(T)), 1e-14);
     for (int k = 0; k <= 2; ++k)
-      expect_near(lag_of(s.lags, k), multiply(multiply(T, lag_of(before.lags, k)), transpose(T)), 1e-14);
+      expect_near(lag_block(s.lags, k), multiply(multiply(T, lag_block(before.lags, k)), transpose(T)), 1e-14);
     // The implied correlations stay.
     expect_near(multiply(multiply(s.L, Phi_new), transpose(s.L)),
-                multiply(multiply(before.L, unpack(before.Phi, 3)), transpose(before.L)), 1e-14);
+                multiply(multiply(before.L, symmetric_of(before.Phi, 3)), transpose(before.L)), 1e-14);
   }
 }
 

@@ -9,22 +9,15 @@
 #include <vector>
 
 #include "gparotation_reference.h"
+#include "support/matrix_builders.h"
+#include "util/matrix_algebra.h"
 
 namespace {
-
-Matrix matrix_of(int p, int m, const std::vector<double>& by_rows) {
-  Matrix X(p, m);
-  for (int i = 1; i <= p; ++i)
-    for (int j = 1; j <= m; ++j) X(i, j) = by_rows[static_cast<std::size_t>((i - 1) * m + (j - 1))];
-  return X;
-}
 
 Matrix3 set_of(const std::vector<Matrix>& lags) {
   const int m = lags.front().rows();
   Matrix3 S(static_cast<int>(lags.size()), m, m);
-  for (int k = 1; k <= S.dim1(); ++k)
-    for (int i = 1; i <= m; ++i)
-      for (int j = 1; j <= m; ++j) S(k, i, j) = lags[static_cast<std::size_t>(k - 1)](i, j);
+  for (int k = 1; k <= S.dim1(); ++k) set_lag_block(S, k, lags[static_cast<std::size_t>(k - 1)]);
   return S;
 }
 
@@ -37,8 +30,8 @@ double value_of(const std::string& name, const Matrix& L, double parameter = 0.0
 }
 
 // The worked example: L = ((1, 0), (0, 1), (1, 1)), Row 6, Col 8, Q 4.
-const Matrix kWorked = matrix_of(3, 2, {1, 0, 0, 1, 1, 1});
-const Matrix kA1 = matrix_of(2, 2, {0.5, 0.2, 0.1, 0.4});
+const Matrix kWorked = matrix_by_rows(3, 2, {1, 0, 0, 1, 1, 1});
+const Matrix kA1 = matrix_by_rows(2, 2, {0.5, 0.2, 0.1, 0.4});
 
 }  // namespace
 
@@ -80,7 +73,7 @@ TEST(RotationCriteria, WorkedValuesOfTheDynamicCriteria) {
   EXPECT_NEAR(mparsimax_criterion(weights, kWorked, &A, nullptr), 0.9025556, 1e-7);
   EXPECT_NEAR(weight_matrix_complexity(kA1, report), 0.5125, 1e-15);
   EXPECT_NEAR(eparsimax_criterion(weights, kWorked, &A, nullptr, report), 8.0 / 3.0 + 0.5125, 1e-14);
-  EXPECT_NEAR(weight_matrix_complexity(matrix_of(3, 3, {1, 0.5, 0.5, 0, 1, 0, 0, 0, 2}), report), 0.0625, 1e-15);
+  EXPECT_NEAR(weight_matrix_complexity(matrix_by_rows(3, 3, {1, 0.5, 0.5, 0, 1, 0, 0, 0, 2}), report), 0.0625, 1e-15);
   EXPECT_EQ(report.str(), "");
 
   // Through the dispatcher, with the MA set taking the next weight.
@@ -99,7 +92,7 @@ TEST(RotationCriteria, WorkedValuesOfTheDynamicCriteria) {
 TEST(RotationCriteria, BlockWeightsWeighTheBlocks) {
   // MPARSIMAX is a weighted mean: scaling every weight leaves it unchanged,
   // and a zero weight drops its block. EPARSIMAX is a weighted sum.
-  const Matrix3 A = set_of({kA1, matrix_of(2, 2, {0.3, -0.2, 0.25, 0.1})});
+  const Matrix3 A = set_of({kA1, matrix_by_rows(2, 2, {0.3, -0.2, 0.25, 0.1})});
   const Vector w = [] { Vector v(3); v(1) = 1.0; v(2) = 2.0; v(3) = 0.5; return v; }();
   Vector w10(3);
   for (int i = 1; i <= 3; ++i) w10(i) = 10.0 * w(i);
@@ -114,12 +107,12 @@ TEST(RotationCriteria, BlockWeightsWeighTheBlocks) {
 
 TEST(RotationCriteria, EdgeCasesOfTheCriteria) {
   // kappa = m / (2p) = 3/2 > 1 for one variable and three factors.
-  EXPECT_EQ(value_of("CF-EQUAMAX", matrix_of(1, 3, {0.5, 0.4, 0.3})), 0.0);
+  EXPECT_EQ(value_of("CF-EQUAMAX", matrix_by_rows(1, 3, {0.5, 0.4, 0.3})), 0.0);
   // One non-zero loading per row: no row complexity.
-  const Matrix simple = matrix_of(4, 2, {0.7, 0, 0, -0.6, 0.5, 0, 0, 0.8});
+  const Matrix simple = matrix_by_rows(4, 2, {0.7, 0, 0, -0.6, 0.5, 0, 0, 0.8});
   EXPECT_EQ(value_of("CF-QUARTIMAX", simple), 0.0);
   // All squared loadings in one column: entropy of the column shares 0.
-  EXPECT_EQ(value_of("MINENT1", matrix_of(3, 2, {0.7, 0, 0.5, 0, -0.4, 0})), 0.0);
+  EXPECT_EQ(value_of("MINENT1", matrix_by_rows(3, 2, {0.7, 0, 0.5, 0, -0.4, 0})), 0.0);
   // Squared loadings that are products of row and column shares: ln m.
   {
     const double r[] = {0.2, 0.3, 0.5}, c[] = {0.1, 0.6, 0.3};
@@ -132,8 +125,8 @@ TEST(RotationCriteria, EdgeCasesOfTheCriteria) {
   EXPECT_EQ(geomin_criterion(Matrix(0, 2), 0.01), 0.0);
   // A diagonal weight matrix has no complexity.
   std::ostringstream report;
-  EXPECT_EQ(weight_matrix_complexity(matrix_of(2, 2, {0.4, 0, 0, 0.7}), report), 0.0);
-  EXPECT_EQ(weight_matrix_complexity(matrix_of(3, 3, {0.4, 0, 0, 0, 0.7, 0, 0, 0, -0.2}), report), 0.0);
+  EXPECT_EQ(weight_matrix_complexity(matrix_by_rows(2, 2, {0.4, 0, 0, 0.7}), report), 0.0);
+  EXPECT_EQ(weight_matrix_complexity(matrix_by_rows(3, 3, {0.4, 0, 0, 0, 0.7, 0, 0, 0, -0.2}), report), 0.0);
   EXPECT_EQ(report.str(), "");
   EXPECT_EQ(x_log_x(0.0), 0.0);
   EXPECT_EQ(x_log_x(1.0), 0.0);
@@ -142,9 +135,9 @@ TEST(RotationCriteria, EdgeCasesOfTheCriteria) {
 
 TEST(RotationCriteria, OneFactorWeightMatrixIsNotedAndContributesNothing) {
   std::ostringstream report;
-  const Matrix3 A = set_of({matrix_of(1, 1, {0.5}), matrix_of(1, 1, {0.2})});
+  const Matrix3 A = set_of({matrix_by_rows(1, 1, {0.5}), matrix_by_rows(1, 1, {0.2})});
   const Vector weights(3, 1.0);
-  const Matrix L = matrix_of(3, 1, {0.7, 0.6, 0.5});
+  const Matrix L = matrix_by_rows(3, 1, {0.7, 0.6, 0.5});
   const double value = eparsimax_criterion(weights, L, &A, nullptr, report);
   EXPECT_EQ(value, 0.0);  // CF-PARSIMAX of one factor is 0 too
   EXPECT_EQ(report.str(),
@@ -153,15 +146,15 @@ TEST(RotationCriteria, OneFactorWeightMatrixIsNotedAndContributesNothing) {
 }
 
 TEST(RotationCriteria, TargetWeighsItsBlocks) {
-  const Matrix L = matrix_of(2, 2, {0.9, 0.1, 0.2, 0.8});
-  const Matrix T = matrix_of(2, 2, {1.0, 0.0, 9.0, 1.0});
+  const Matrix L = matrix_by_rows(2, 2, {0.9, 0.1, 0.2, 0.8});
+  const Matrix T = matrix_by_rows(2, 2, {1.0, 0.0, 9.0, 1.0});
   const IntMatrix M = target_mask(T);
-  const Matrix3 A = set_of({matrix_of(2, 2, {0.5, 0.3, 0.0, 0.4})});
-  const Matrix3 At = set_of({matrix_of(2, 2, {0.5, 0.0, 9.0, 9.0})});
+  const Matrix3 A = set_of({matrix_by_rows(2, 2, {0.5, 0.3, 0.0, 0.4})});
+  const Matrix3 At = set_of({matrix_by_rows(2, 2, {0.5, 0.0, 9.0, 9.0})});
   IntMatrix3 Am(1, 2, 2, 0);
   Am(1, 1, 1) = Am(1, 1, 2) = 1;
-  const Matrix3 B = set_of({matrix_of(2, 2, {0.1, 0.0, 0.0, 0.2})});
-  const Matrix3 Bt = set_of({matrix_of(2, 2, {0.0, 9.0, 9.0, 0.0})});
+  const Matrix3 B = set_of({matrix_by_rows(2, 2, {0.1, 0.0, 0.0, 0.2})});
+  const Matrix3 Bt = set_of({matrix_by_rows(2, 2, {0.0, 9.0, 9.0, 0.0})});
   IntMatrix3 Bm(1, 2, 2, 0);
   Bm(1, 1, 1) = Bm(1, 2, 2) = 1;
   Vector w(3);

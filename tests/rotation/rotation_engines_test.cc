@@ -14,39 +14,13 @@
 #include "rotation/match_factors.h"
 #include "rotation/planar_transformation.h"
 #include "rotation/rotate_orthogonal.h"
+#include "support/matrix_builders.h"
 #include "util/fatal_stop.h"
+#include "util/matrix_algebra.h"
 
 namespace {
 
-Matrix times_transpose(const Matrix& L) {  // L L'
-  Matrix C(L.rows(), L.rows());
-  for (int i = 1; i <= L.rows(); ++i)
-    for (int k = 1; k <= L.rows(); ++k)
-      for (int j = 1; j <= L.cols(); ++j) C(i, k) += L(i, j) * L(k, j);
-  return C;
-}
-
-Matrix unpack(const Vector& packed, int m) {
-  Matrix S(m, m);
-  for (int i = 1; i <= m; ++i)
-    for (int j = 1; j <= i; ++j) S(i, j) = S(j, i) = packed(packed_index(i, j));
-  return S;
-}
-
-Matrix implied(const Matrix& L, const Matrix& S) {  // L S L'
-  Matrix C(L.rows(), L.rows());
-  for (int i = 1; i <= L.rows(); ++i)
-    for (int k = 1; k <= L.rows(); ++k)
-      for (int a = 1; a <= L.cols(); ++a)
-        for (int b = 1; b <= L.cols(); ++b) C(i, k) += L(i, a) * S(a, b) * L(k, b);
-  return C;
-}
-
-Vector identity_packed(int m) {
-  Vector Phi(packed_size(m));
-  for (int i = 1; i <= m; ++i) Phi(packed_index(i, i)) = 1.0;
-  return Phi;
-}
+Matrix implied(const Matrix& L, const Matrix& S) { return multiply_transposed(multiply(L, S), L); }  // L S L'
 
 void expect_near(const Matrix& X, const Matrix& Y, double tol) {
   ASSERT_EQ(X.rows(), Y.rows());
@@ -90,11 +64,11 @@ TEST(RotationEngines, ReachGPArotationValuesAndKeepTheImpliedCorrelations) {
       RotationResult result;
       if (!oblique) {
         result = rotate_orthogonal(L, criterion, nullptr, console, report);
-        expect_near(times_transpose(L), times_transpose(L0), 1e-10);
+        expect_near(multiply_transposed(L, L), multiply_transposed(L0, L0), 1e-10);
       } else {
-        Vector Phi = identity_packed(m);
+        Vector Phi = packed_of(identity_matrix(m));
         result = rotate_oblique(L, criterion, {&Phi}, nullptr, nullptr, console, report);
-        expect_near(implied(L, unpack(Phi, m)), times_transpose(L0), 1e-10);
+        expect_near(implied(L, symmetric_of(Phi, m)), multiply_transposed(L0, L0), 1e-10);
         for (int i = 1; i <= m; ++i) EXPECT_EQ(Phi(packed_index(i, i)), 1.0);
       }
       EXPECT_EQ(result.status, kRotationConverged);
@@ -205,14 +179,14 @@ TEST(RotationEngines, ConstantCriterionLeavesTheSolutionAndSettles) {
     EXPECT_EQ(L, expected);
 
     L = L0;
-    Vector Phi = identity_packed(3);
+    Vector Phi = packed_of(identity_matrix(3));
     const RotationResult oblique = rotate_oblique(L, criterion, {&Phi}, nullptr, nullptr, console, report);
     EXPECT_EQ(oblique.status, kRotationConverged);
     EXPECT_EQ(oblique.cycles, 3);
     EXPECT_EQ(oblique.value, 0.0);
     if (!c.with_target) expected = L0;
     EXPECT_EQ(L, expected);
-    EXPECT_EQ(Phi, identity_packed(3));
+    EXPECT_EQ(Phi, packed_of(identity_matrix(3)));
   }
 }
 
@@ -227,7 +201,7 @@ TEST(RotationEngines, UndefinedCriterionStopsTheRun) {
   EXPECT_THROW(rotate_orthogonal(orthogonal, criterion, nullptr, console, report), FatalStop);
   EXPECT_EQ(console.str(), " * Error: RotGetFVal failed!\n");
   console.str("");
-  Vector Phi = identity_packed(2);
+  Vector Phi = packed_of(identity_matrix(2));
   EXPECT_THROW(rotate_oblique(L, criterion, {&Phi}, nullptr, nullptr, console, report), FatalStop);
   EXPECT_EQ(console.str(), " * Error: RotGetFVal failed!\n");
 }
@@ -247,7 +221,7 @@ TEST(RotationEngines, CycleLimitInTheGridPhaseStillSwitches) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3 + 1 + 3 + 1);  // head, cycle, switch, dash
 
   L = ref.loadings.at("L6x2");
-  Vector Phi = identity_packed(2);
+  Vector Phi = packed_of(identity_matrix(2));
   const RotationResult oblique = rotate_oblique(L, criterion, {&Phi}, nullptr, nullptr, console, report, 2);
   EXPECT_EQ(oblique.status, kRotationNotConverged);
   EXPECT_EQ(oblique.cycles, 2);
@@ -280,7 +254,7 @@ namespace {
 // lagged factor correlations of lags 0..2 (lag 0 = Phi).
 struct DynamicSolution {
   Matrix L;
-  Vector Phi = identity_packed(2);
+  Vector Phi = packed_of(identity_matrix(2));
   Matrix3 A{1, 2, 2};
   Matrix3 B{1, 2, 2};
   Matrix Psi{2, 2};
@@ -309,20 +283,8 @@ struct DynamicSolution {
     lags(2, 2, 2) = 0.12;
   }
   CarriedMatrices carried() { return {&Phi, &A, &B, &Psi, &lags}; }
-  Matrix lag(int k) const {
-    Matrix X(2, 2);
-    for (int i = 1; i <= 2; ++i)
-      for (int j = 1; j <= 2; ++j) X(i, j) = lags(k, i, j);
-    return X;
-  }
-  Matrix weight_times_phi(const Matrix3& W) const {  // W_1 Phi
-    Matrix X(2, 2);
-    const Matrix P = unpack(Phi, 2);
-    for (int i = 1; i <= 2; ++i)
-      for (int j = 1; j <= 2; ++j)
-        for (int k = 1; k <= 2; ++k) X(i, j) += W(1, i, k) * P(k, j);
-    return X;
-  }
+  Matrix lag(int k) const { return lag_block(lags, k); }
+  Matrix weight_times_phi(const Matrix3& W) const { return multiply(lag_block(W, 1), symmetric_of(Phi, 2)); }
 };
 
 }  // namespace
@@ -367,12 +329,12 @@ TEST(RotationEngines, ObliqueRotationCarriesTheDynamicSolution) {
                                                     scores_sets ? &s.B : nullptr, report);
     EXPECT_LT(reached, start);
     EXPECT_NEAR(result.value, reached, 1e-9);
-    expect_near(implied(s.L, unpack(s.Phi, 2)), implied(before.L, unpack(before.Phi, 2)), 1e-10);
+    expect_near(implied(s.L, symmetric_of(s.Phi, 2)), implied(before.L, symmetric_of(before.Phi, 2)), 1e-10);
     for (int k = 0; k <= 2; ++k) expect_near(implied(s.L, s.lag(k)), implied(before.L, before.lag(k)), 1e-10);
     expect_near(implied(s.L, s.Psi), implied(before.L, before.Psi), 1e-10);
     expect_near(implied(s.L, s.weight_times_phi(s.A)), implied(before.L, before.weight_times_phi(before.A)), 1e-10);
     expect_near(implied(s.L, s.weight_times_phi(s.B)), implied(before.L, before.weight_times_phi(before.B)), 1e-10);
-    expect_near(unpack(s.Phi, 2), s.lag(0), 1e-12);
+    expect_near(symmetric_of(s.Phi, 2), s.lag(0), 1e-12);
     EXPECT_EQ(console.str(), "");
   }
 }
@@ -400,7 +362,7 @@ TEST(RotationEngines, NonreflectionFlagsSpareFactorsFromTheFinalSignRule) {
   IntVector exempt(2);
   exempt(1) = 1;
   Matrix spared = L0, reflected = L0;
-  Vector Phi_spared = identity_packed(2), Phi_reflected = identity_packed(2);
+  Vector Phi_spared = packed_of(identity_matrix(2)), Phi_reflected = packed_of(identity_matrix(2));
   rotate_oblique(spared, criterion, {&Phi_spared}, &exempt, nullptr, console, report);
   rotate_oblique(reflected, criterion, {&Phi_reflected}, nullptr, nullptr, console, report);
   double column_sum = 0.0;
@@ -440,7 +402,7 @@ TEST(RotationEngines, TargetRotationLinesTheFactorsUp) {
     for (const bool oblique : {false, true}) {
       SCOPED_TRACE(oblique ? "oblique" : "orthogonal");
       Matrix in_order = L0, traded = scrambled;
-      Vector Phi1 = identity_packed(m), Phi2 = identity_packed(m);
+      Vector Phi1 = packed_of(identity_matrix(m)), Phi2 = packed_of(identity_matrix(m));
       if (oblique) {
         rotate_oblique(in_order, criterion, {&Phi1}, nullptr, nullptr, console, report);
         rotate_oblique(traded, criterion, {&Phi2}, nullptr, nullptr, console, report);

@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "spec_test_support.h"
+#include "support/stream_run.h"
+#include "support/test_paths.h"
+#include "support/text_files.h"
+#include "support/text_lines.h"
 #include "util/fatal_stop.h"
 
 namespace {
@@ -18,8 +20,8 @@ const std::string kBody =
     "LAMBDA =\n*0.5\n*0.5\nAR1 =\n*0.3\n";
 
 // Reads model 1 of the text and prints its details.
-std::unique_ptr<SpecRun> details_of(const std::string& text) {
-  auto r = std::make_unique<SpecRun>(text);
+std::unique_ptr<StreamRun> details_of(const std::string& text) {
+  auto r = std::make_unique<StreamRun>(text);
   read_input_specification(r->run, 1);
   print_analysis_details(r->run, 1);
   return r;
@@ -192,7 +194,7 @@ TEST(PrintAnalysisDetails, InvalidRotationStops) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
-    SpecRun r(exploratory(c.options));
+    StreamRun r(exploratory(c.options));
     read_input_specification(r.run, 1);
     const std::string report = r.report.str();
     EXPECT_THROW(print_analysis_details(r.run, 1), FatalStop);
@@ -221,7 +223,7 @@ TEST(PrintAnalysisDetails, BootstrapOptionChecks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
-    SpecRun r(exploratory(c.options));
+    StreamRun r(exploratory(c.options));
     read_input_specification(r.run, 1);
     EXPECT_THROW(print_analysis_details(r.run, 1), FatalStop);
     EXPECT_NE(r.report.str().find(c.report_contains), std::string::npos) << r.report.str();
@@ -235,7 +237,7 @@ TEST(PrintAnalysisDetails, BootstrapOptionChecks) {
   // from it; given, it bounds their lags as it bounds those of raw series.
   EXPECT_NO_THROW(details_of(confirmatory(", NLAG=5")));
   EXPECT_NO_THROW(details_of(confirmatory(", NT=3")));
-  SpecRun r(confirmatory(", NT=2"));
+  StreamRun r(confirmatory(", NT=2"));
   read_input_specification(r.run, 1);
   EXPECT_THROW(print_analysis_details(r.run, 1), FatalStop);
   EXPECT_NE(r.report.str().find("The option NLAG is 2; every lag read (NLAG, NAR + NMA, NLCF) must be below NT = 2, "
@@ -252,7 +254,7 @@ TEST(PrintAnalysisDetails, TitleIsCutAfterItsFirstSemicolon) {
 }
 
 TEST(PrintAnalysisDetails, SecondModelSection) {
-  SpecRun r(confirmatory(", BOOTTEST=2") +
+  StreamRun r(confirmatory(", BOOTTEST=2") +
             "OPTIONS = DATA=COR, TYPE=2, MV=2, NF=1, NMA=1, NLAG=2, NSUB=1, SHOCK=3;\nMNAMES = A, B;\nFNAMES = H;\n"
             "LAMBDA =\n*0.5\n0.5\nMA1 =\n*0.3\n***\n");
   read_input_specification(r.run, 1);
@@ -283,16 +285,6 @@ TEST(PrintAnalysisDetails, DeletedVariablesAreListed) {
   EXPECT_EQ(*(at + 6), "V9        V2        ");
 }
 
-}  // namespace
-
-namespace {
-
-std::string file_text(const std::string& path) {
-  std::ifstream in(path);
-  EXPECT_TRUE(in.is_open()) << path;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Every example passes the reader and the details print; two of them are
 // compared with their golden output.
 TEST(ExampleSpecifications, DetailsOfAnalysis) {
@@ -305,7 +297,7 @@ TEST(ExampleSpecifications, DetailsOfAnalysis) {
                               {"lagged_cor", false}};
   for (const Example& e : examples) {
     SCOPED_TRACE(e.name);
-    SpecRun r(file_text(std::string(CORVANTIDE_EXAMPLES) + "/" + e.name + ".inp"));
+    StreamRun r(read_required_text(example_path(std::string(e.name) + ".inp")));
     read_input_specification(r.run, 1);
     print_analysis_details(r.run, 1);
     if (r.run.boot.BOOTTEST == 2) {
@@ -314,7 +306,7 @@ TEST(ExampleSpecifications, DetailsOfAnalysis) {
     }
     EXPECT_TRUE(r.console.str().empty());
     if (e.golden) {
-      EXPECT_EQ(r.output.str(), file_text(std::string(CORVANTIDE_TEST_DATA) + "/run/" + e.name + ".details"));
+      EXPECT_EQ(r.output.str(), read_required_text(fixture_path("run/" + std::string(e.name) + ".details")));
     }
   }
 }

@@ -1,37 +1,12 @@
 #pragma once
 // Shared by the tests of the main program, the side files and the driver: a
-// scratch directory per test, and small file helpers.
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+// scratch directory per test, record counts and file-name fields.
 #include <string>
 
-#include "../scratch_directory.h"
-#include "util/record_file.h"
+#include "support/record_count.h"
+#include "support/scratch_directory.h"
 
-inline void write_text(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
-
-inline std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-// The number of records of a binary side file, -1 when it does not exist.
-inline int count_records(const std::string& path) {
-  RecordFile file;
-  if (!file.open_existing_for_reading(path)) return -1;
-  RecordReader record;
-  int count = 0;
-  while (file.read_record(record)) ++count;
-  return count;
-}
-
+// A file name as the run keeps it: a field of 256 characters, blank-padded.
 inline std::string padded_name(const std::string& name) {
   std::string field = name.substr(0, 256);
   field.resize(256, ' ');

@@ -1,25 +1,19 @@
 #include "run/main_program.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "driver_test_support.h"
+#include "support/program_run.h"
+#include "support/text_files.h"
+#include "support/text_lines.h"
 #include "util/fatal_stop.h"
 
 namespace {
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // A line of `width` blanks with the given texts placed at 1-based columns.
 std::string columns(std::size_t width, std::initializer_list<std::pair<std::size_t, std::string>> placed) {
@@ -210,6 +204,24 @@ TEST_F(DialogueTest, AStopInAPhaseKeepsTheBannerAndWritesNoTime) {
   EXPECT_EQ(console.str(), std::string(kPrompts) + " Read in options\n stopped\n" + kEndNotice);
 }
 
+TEST_F(DialogueTest, AStopsReasonIsCopiedIntoTheOutputFile) {
+  class StopInDetails : public IdleServices {
+    void print_analysis_details(RunState& run, int) override {
+      run.output_unit() << "details so far\n";
+      run.console() << " Error Stop, Look at your output file" << std::endl;
+      throw FatalStop{" the reason, which the report holds\n"};
+    }
+  } services;
+  std::istringstream in(dir.path("study.inp") + "\n" + dir.path("out.txt") + "\n");
+  run.console_in = &in;
+  EXPECT_EQ(run_program(run, services), 1);
+  std::ostringstream banner;
+  write_startup_banner(banner);
+  EXPECT_EQ(read_text(dir.path("out.txt")), banner.str() + "details so far\n the reason, which the report holds\n");
+  EXPECT_EQ(console.str(),
+            std::string(kPrompts) + " Read in options\n Error Stop, Look at your output file\n" + kEndNotice);
+}
+
 // End-to-end runs of the built program in a scratch directory, with the
 // answers piped in as a user would type them.
 class ProgramRunTest : public ::testing::Test {
@@ -220,11 +232,8 @@ class ProgramRunTest : public ::testing::Test {
   };
 
   Result run_program_with(const std::string& answers) {
-    write_text(dir.path("answers.txt"), answers);
-    const std::string command = "cd '" + dir.dir().string() + "' && '" + std::string(CORVANTIDE_BINARY) +
-                                "' < answers.txt > console.txt 2>&1";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_text(dir.path("console.txt"))};
+    const int status = run_program_in(dir.dir(), answers);
+    return {status, read_text(dir.path("console.txt"))};
   }
 
   ScratchDirectory dir;

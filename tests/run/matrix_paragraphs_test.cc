@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "spec_test_support.h"
+#include "support/name_lists.h"
+#include "support/text_lines.h"
 #include "util/fatal_stop.h"
 
 namespace {
@@ -18,11 +20,7 @@ struct Paragraph {
   std::ostringstream console;
   ParagraphStreams io{in, report, console};
   explicit Paragraph(const std::string& body) : in(body) {}
-  std::string rest() {
-    std::string all, line;
-    while (std::getline(in, line)) all += line + "\n";
-    return all;
-  }
+  std::string rest() { return rest_of(in); }
 };
 
 ModelSpecification sized_spec(int mv, int nf, int nar = 0, int nma = 0) {
@@ -41,13 +39,6 @@ void read_names(Paragraph& p, ModelSpecification& s, NameCounters& counters, int
   read_name_list(p.io, s, counters, kind, line, static_cast<int>(line.find('=')) + 1);
 }
 
-NameList names(std::initializer_list<const char*> list) {
-  NameList out(static_cast<int>(list.size()));
-  int k = 0;
-  for (const char* name : list) out(++k) = pad_to(name, 8);
-  return out;
-}
-
 TEST(ReadNameList, TokensSeparatorsAndBlanks) {
   struct Case {
     const char* what;
@@ -55,11 +46,11 @@ TEST(ReadNameList, TokensSeparatorsAndBlanks) {
     NameList expected;
   };
   const Case cases[] = {
-      {"last name without separator is dropped", "MNAMES = X1, X2, X3", names({"X1", "X2", ""})},
-      {"final ; takes the last name", "MNAMES = X1, X2, X3;", names({"X1", "X2", "X3"})},
-      {"two separators give a blank name", "MNAMES = X1,, X3;", names({"X1", "", "X3"})},
-      {"first 8 characters", "MNAMES = ABCDEFGHIJ;", names({"ABCDEFGH", "", ""})},
-      {"blanks dropped and upper case", "mnames = f 1; f 2,", names({"F1", "F2", ""})},
+      {"last name without separator is dropped", "MNAMES = X1, X2, X3", padded_name_list({"X1", "X2", ""})},
+      {"final ; takes the last name", "MNAMES = X1, X2, X3;", padded_name_list({"X1", "X2", "X3"})},
+      {"two separators give a blank name", "MNAMES = X1,, X3;", padded_name_list({"X1", "", "X3"})},
+      {"first 8 characters", "MNAMES = ABCDEFGHIJ;", padded_name_list({"ABCDEFGH", "", ""})},
+      {"blanks dropped and upper case", "mnames = f 1; f 2,", padded_name_list({"F1", "F2", ""})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -78,15 +69,15 @@ TEST(ReadNameList, LaterParagraphsContinueTheListAndOverflowStops) {
   read_names(p, s, counters, kNameListMnames, "MNAMES = A, B;");
   read_names(p, s, counters, kNameListMnames, "MNAMES = C;");
   read_names(p, s, counters, kNameListFnames, "FNAMES = F1, F2;");
-  EXPECT_EQ(s.mnames, names({"A", "B", "C"}));
-  EXPECT_EQ(s.fnames, names({"F1", "F2"}));
+  EXPECT_EQ(s.mnames, padded_name_list({"A", "B", "C"}));
+  EXPECT_EQ(s.fnames, padded_name_list({"F1", "F2"}));
   EXPECT_THROW(read_names(p, s, counters, kNameListMnames, "MNAMES = D;"), FatalStop);
   EXPECT_EQ(lines_of(p.report.str()), std::vector<std::string>{" The MNAMES paragraphs give more names than MV = 3."});
 }
 
 TEST(ReadNameList, DeletedVariables) {
   ModelSpecification s = sized_spec(3, 1);
-  s.mnames = names({"X1", "X2", "X3"});
+  s.mnames = padded_name_list({"X1", "X2", "X3"});
   s.Dmnames.assign(3, std::string(8, ' '));
   s.Deleted_variables.assign(3, 0);
   NameCounters counters;
@@ -95,7 +86,7 @@ TEST(ReadNameList, DeletedVariables) {
   IntVector deleted(3, 1);
   deleted(2) = 0;
   EXPECT_EQ(s.Deleted_variables, deleted);
-  EXPECT_EQ(s.Dmnames, names({"X3", "X1", ""}));
+  EXPECT_EQ(s.Dmnames, padded_name_list({"X3", "X1", ""}));
   EXPECT_THROW(read_names(p, s, counters, kNameListDmnames, "DMNAMES = X9;"), FatalStop);
   EXPECT_EQ(lines_of(p.report.str()),
             std::vector<std::string>{" The variable to be deleted, X9       , was not on the MNAMES list."});
@@ -103,14 +94,14 @@ TEST(ReadNameList, DeletedVariables) {
 
 TEST(ReadNameList, MoreDeletionsThanVariablesStop) {
   ModelSpecification s = sized_spec(2, 1);
-  s.mnames = names({"A", "A"});  // every deletion of A matches both entries
+  s.mnames = padded_name_list({"A", "A"});  // every deletion of A matches both entries
   s.Dmnames.assign(2, std::string(8, ' '));
   s.Deleted_variables.assign(2, 0);
   NameCounters counters;
   Paragraph p("");
   EXPECT_THROW(read_names(p, s, counters, kNameListDmnames, "DMNAMES = A, A;"), FatalStop);
   EXPECT_EQ(lines_of(p.report.str()), std::vector<std::string>{" The DMNAMES paragraphs give more names than MV = 2."});
-  EXPECT_EQ(s.Dmnames, names({"A", "A"}));
+  EXPECT_EQ(s.Dmnames, padded_name_list({"A", "A"}));
 }
 
 TEST(ReadTargetLoadings, CellsSignRowsAndBlankLines) {

@@ -5,18 +5,20 @@
 #include <string>
 
 #include "spec_test_support.h"
+#include "support/stream_run.h"
+#include "support/text_lines.h"
 #include "util/fatal_stop.h"
 
 namespace {
 
 // Hands one OPTIONS line of model 1 or 2 to the parser.
-void parse(SpecRun& r, const std::string& text, int model = 1) {
+void parse(StreamRun& r, const std::string& text, int model = 1) {
   const std::string line = head_record(text);
   parse_options(r.run, model, line, static_cast<int>(line.find('=')) + 1);
 }
 
 TEST(ParseOptions, FirstLineAppliesEveryDefault) {
-  SpecRun r;
+  StreamRun r;
   parse(r, "OPTIONS = DATA = RAW, TYPE = 1;");
   const ModelSpecification& s = r.run.model1;
   EXPECT_EQ(s.dtype, 1);
@@ -61,7 +63,7 @@ TEST(ParseOptions, FirstLineAppliesEveryDefault) {
 }
 
 TEST(ParseOptions, FirstLineSizesNameAndWeightArrays) {
-  SpecRun r;
+  StreamRun r;
   parse(r, "OPTIONS = DATA=COR, TYPE=2, MV=4, NF=2, NLAG=3, NAR=2, NMA=1;");
   const ModelSpecification& s = r.run.model1;
   ASSERT_EQ(s.mnames.size(), 4);
@@ -89,7 +91,7 @@ TEST(ParseOptions, PairSyntax) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SpecRun r;
+    StreamRun r;
     parse(r, c.line);
     EXPECT_EQ(r.run.model1.dtype, 1);
     EXPECT_EQ(r.run.model1.fatype, 1);
@@ -98,7 +100,7 @@ TEST(ParseOptions, PairSyntax) {
 }
 
 TEST(ParseOptions, ListedValuesTakeOnlyTheirValues) {
-  SpecRun r;
+  StreamRun r;
   parse(r, "OPTIONS = DATA=POLYCHOR, TYPE=2, SPEAR=1, PWEIGHT=NO, BOOTTYPE=MBB, CITYPE=DENSITY, SIMPLEX=NO, "
            "PFACTOR=YES;");
   EXPECT_EQ(r.run.model1.dtype, 3);
@@ -119,7 +121,7 @@ TEST(ParseOptions, ListedValuesTakeOnlyTheirValues) {
 }
 
 TEST(ParseOptions, NumericValueForms) {
-  SpecRun r;
+  StreamRun r;
   parse(r, "OPTIONS = DATA=RAW, TYPE=1, KAPPA=1, CSD=1E-8, RTOL=1D-9, MERRORBL=.5, RMINGS=2.5E-3, VALPAR2=-1.5;");
   EXPECT_DOUBLE_EQ(r.run.model1.rotate_parameter, 1.0);
   EXPECT_DOUBLE_EQ(r.run.model1.CSD, 1e-8);
@@ -135,27 +137,27 @@ TEST(ParseOptions, OnlyThe32FirstPairsCount) {
   for (int k = 3; k <= 31; ++k) filler += " X" + std::to_string(k) + "=1,";
   {
     SCOPED_TRACE("NF as pair 32");
-    SpecRun r;
+    StreamRun r;
     parse(r, filler + " NF=4,");
     EXPECT_EQ(r.run.model1.nf, 4);
   }
   {
     SCOPED_TRACE("NF as pair 33");
-    SpecRun r;
+    StreamRun r;
     parse(r, filler + " X32=1, NF=4,");
     EXPECT_EQ(r.run.model1.nf, 0);
   }
   {
     // A=B=C makes two pairs (A with B=C, A=B with C), so NF becomes pair 33.
     SCOPED_TRACE("two equal signs in one piece");
-    SpecRun r;
+    StreamRun r;
     parse(r, filler + " A=B=C, NF=4,");
     EXPECT_EQ(r.run.model1.nf, 0);
   }
 }
 
 TEST(ParseOptions, LaterLineOverridesOnlyWhatItNames) {
-  SpecRun r;
+  StreamRun r;
   parse(r, "OPTIONS = DATA=RAW, TYPE=1, PRINT=3, MAXIT=50, BNUMBER=40;");
   parse(r, "OPTIONS = DATA=COR, TYPE=2, RSEED=7;");
   EXPECT_EQ(r.run.model1.dtype, 2);
@@ -167,7 +169,7 @@ TEST(ParseOptions, LaterLineOverridesOnlyWhatItNames) {
 }
 
 TEST(ParseOptions, SecondModelTakesModelKeywordsOnly) {
-  SpecRun r;
+  StreamRun r;
   parse(r, "OPTIONS = DATA=RAW, TYPE=1, BOOTTEST=2, BNUMBER=50, ISTEPGS=7;");
   parse(r, "OPTIONS = DATA=COR, TYPE=2, BOOTTEST=0, BNUMBER=9, PFACTOR=YES, BOOTTYPE=MBB, ISTEPGS=3, MV=4;", 2);
   EXPECT_EQ(r.run.boot.BOOTTEST, 2);
@@ -196,7 +198,7 @@ TEST(ParseOptions, MissingOrInvalidDataAndType) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SpecRun r;
+    StreamRun r;
     EXPECT_THROW(parse(r, c.line), FatalStop);
     EXPECT_EQ(trimmed_lines_of(r.report.str()), std::vector<std::string>{std::string(" ") + c.report});
     EXPECT_EQ(trimmed_lines_of(r.console.str()), std::vector<std::string>{" Error Stop, Look at your output file"});
@@ -219,7 +221,7 @@ TEST(ParseOptions, NumericValueThatIsNoNumberStopsNamingTheKeyword) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SpecRun r;
+    StreamRun r;
     EXPECT_THROW(parse(r, std::string("OPTIONS = DATA=RAW, TYPE=1, ") + c.pair), FatalStop);
     const std::vector<std::string> report = lines_of(r.report.str());
     ASSERT_EQ(report.size(), 1u);
@@ -251,7 +253,7 @@ TEST(ParseOptions, SizesBeyondWhatTheProgramHoldsStopBeforeAnyArrayIsSized) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SpecRun r;
+    StreamRun r;
     EXPECT_THROW(parse(r, std::string("OPTIONS = DATA=COR, TYPE=2, ") + c.sizes + ";"), FatalStop);
     EXPECT_EQ(lines_of(r.report.str()), std::vector<std::string>{c.report});
     EXPECT_EQ(trimmed_lines_of(r.console.str()), std::vector<std::string>{" Error Stop, Look at your output file"});
@@ -260,25 +262,78 @@ TEST(ParseOptions, SizesBeyondWhatTheProgramHoldsStopBeforeAnyArrayIsSized) {
     EXPECT_TRUE(r.run.model1.LagWeight.empty());
     EXPECT_EQ(r.run.model1.options_seen, 0);
   }
-  SpecRun largest;
+  StreamRun largest;
   parse(largest, "OPTIONS = DATA=COR, TYPE=2, MV=46340, NF=46340, NLAG=0;");
   EXPECT_EQ(largest.run.model1.mnames.size(), 46340);
-  SpecRun longest;
+  StreamRun longest;
   parse(longest, "OPTIONS = DATA=COR, TYPE=2, MV=1, NF=1, NLAG=46339;");
   EXPECT_EQ(longest.run.model1.LagWeight.size(), 46340);
 }
 
-TEST(ParseOptions, UnknownKeysAndSecondModelRunKeywordsAreSilent) {
-  SpecRun r;
+// Ignored items change nothing and stop nothing; the output file (not the
+// report) names each of them.
+TEST(ParseOptions, UnknownKeysAndSecondModelRunKeywordsChangeNothingAndAreNoted) {
+  StreamRun r;
   parse(r, "OPTIONS = DATA=RAW, TYPE=1, FOO=1, NFX=3, BLOCKLENX=4;");
   EXPECT_EQ(r.run.model1.nf, 0);
   EXPECT_EQ(r.run.boot.BLOCKLEN, -10);
   parse(r, "OPTIONS = DATA=COR, TYPE=1, CILEVEL=abc;", 2);
   EXPECT_TRUE(r.report.str().empty());
+  EXPECT_EQ(lines_of(r.output.str()),
+            (std::vector<std::string>{
+                "Note: the OPTIONS key FOO is not known and is ignored.",
+                "Note: the OPTIONS key NFX is not known and is ignored.",
+                "Note: the OPTIONS key BLOCKLENX is not known and is ignored.",
+                "Note: the OPTIONS key CILEVEL belongs to the first model's OPTIONS and is ignored here.",
+            }));
+}
+
+TEST(ParseOptions, EachIgnoredItemGetsOneNote) {
+  std::string filler = "OPTIONS = DATA=RAW, TYPE=1,";
+  for (int k = 3; k <= 32; ++k) filler += " X" + std::to_string(k) + "=1,";
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;  // OPTIONS lines of model 1, in order
+    std::vector<std::string> notes;  // the output file afterwards
+  };
+  const Case cases[] = {
+      {"brackets, blank pieces and a final separator", {"OPTIONS = (DATA = RAW, TYPE = 1, NF = 2),, ;"}, {}},
+      {"an unlisted value",
+       {"OPTIONS = DATA=RAW, TYPE=1, SPEAR=1, DATA=POLYCHORIC;"},
+       {"Note: the value 1 of the OPTIONS key SPEAR is not one of YES, NO and is ignored.",
+        "Note: the value POLYCHORIC of the OPTIONS key DATA is not one of RAW, COR, POLYCHOR and is ignored."}},
+      {"a key given again on its line and on a later line",
+       {"OPTIONS = DATA=RAW, TYPE=1, NT=100, NT=90;", "OPTIONS = NT=90, TYPE=2;"},
+       {"Note: the OPTIONS key NT is given again: NT=90 replaces NT=100.",
+        "Note: the OPTIONS key NT is given again, with the same value 90.",
+        "Note: the OPTIONS key TYPE is given again: TYPE=2 replaces TYPE=1."}},
+      {"text without = and after the last separator",
+       {"OPTIONS = DATA=RAW, TYPE=1, NF 2, NLAG=3"},
+       {"Note: the OPTIONS text \"NF2\" has no \"=\" and is ignored.",
+        "Note: the OPTIONS text \"NLAG=3\" after the last \",\" or \";\" of its line is ignored: end every pair "
+        "with \",\" or \";\"."}},
+      {"a pair without a key", {"OPTIONS = DATA=RAW, TYPE=1, =4;"},
+       {"Note: the OPTIONS text \"=4\" has no key and is ignored."}},
+      {"pairs after the 32nd", {filler + " NF=4, NLAG=2;"},
+       {"Note: the OPTIONS pair NF=4 is ignored: one OPTIONS line takes 32 pairs; give the others on another "
+        "OPTIONS line.",
+        "Note: the OPTIONS pair NLAG=2 is ignored: one OPTIONS line takes 32 pairs; give the others on another "
+        "OPTIONS line."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StreamRun r;
+    for (const std::string& line : c.lines) parse(r, line);
+    std::vector<std::string> notes;
+    for (const std::string& line : lines_of(r.output.str()))
+      if (line.substr(0, 6) == "Note: " && line.find(" key X") == std::string::npos) notes.push_back(line);
+    EXPECT_EQ(notes, c.notes);
+    EXPECT_TRUE(r.report.str().empty());
+  }
 }
 
 TEST(ParseOptions, PrintLevel20EchoesTheSettings) {
-  SpecRun r;
+  StreamRun r;
   parse(r, "OPTIONS = DATA=RAW, TYPE=1, PRINT=20, MV=6, NF=2, NAR=1, NT=200, NLAG=2, NSUB=1, ROT=9, RTYPE=2;");
   const std::vector<std::string> lines = lines_of(r.report.str());
   ASSERT_EQ(lines.size(), 7u);

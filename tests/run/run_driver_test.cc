@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver_test_support.h"
+#include "support/text_files.h"
 #include "util/fatal_stop.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "driver_test_support.h"
 #include "run/run_state.h"
+#include "support/text_files.h"
 #include "util/fatal_stop.h"
 
 namespace {

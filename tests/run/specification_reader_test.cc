@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "spec_test_support.h"
+#include "support/stream_run.h"
+#include "support/test_paths.h"
+#include "support/text_files.h"
+#include "support/text_lines.h"
 #include "util/fatal_stop.h"
 #include "util/free_format_reader.h"
 
@@ -28,12 +30,6 @@ const std::string kConfirmatoryBody =
 const std::string kExploratoryOptions =
     "OPTIONS = DATA=RAW, TYPE=1, MV=4, NF=2, NAR=1, NT=100, NLAG=2, NSUB=1, ROT=9, RTYPE=2, BNUMBER=50;\n";
 
-std::string rest_of_input(SpecRun& r) {
-  std::string rest, line;
-  while (std::getline(r.input, line)) rest += line + "\n";
-  return rest;
-}
-
 TEST(UpperCaseLine, OnlyLettersChange) {
   std::string line = "abc = x1, y_2; ?*#(1,.5) \xe9z";
   upper_case_line(line);
@@ -41,7 +37,7 @@ TEST(UpperCaseLine, OnlyLettersChange) {
 }
 
 TEST(ReadInputSpecification, EchoesHeadLinesAndStopsAfterTheMarker) {
-  SpecRun r("title = My data; first\n" + kConfirmatoryOptions + kConfirmatoryBody +
+  StreamRun r("title = My data; first\n" + kConfirmatoryOptions + kConfirmatoryBody +
             "*** end of model 1\nDATA LINE 1\n");
   read_input_specification(r.run, 1);
   const std::vector<std::string> echo = lines_of(r.report.str());
@@ -50,14 +46,14 @@ TEST(ReadInputSpecification, EchoesHeadLinesAndStopsAfterTheMarker) {
   EXPECT_EQ(echo[1], head_record(kConfirmatoryOptions.substr(0, kConfirmatoryOptions.size() - 1)));
   EXPECT_EQ(echo[2], head_record("LAMBDA ="));
   EXPECT_EQ(echo[3], head_record("AR1 ="));
-  EXPECT_EQ(rest_of_input(r), "DATA LINE 1\n");
+  EXPECT_EQ(rest_of(r.input), "DATA LINE 1\n");
   EXPECT_EQ(r.run.context.input_unit, 2);
   EXPECT_EQ(r.run.context.report_unit, 3);
   EXPECT_TRUE(r.console.str().empty());
 }
 
 TEST(ReadInputSpecification, TitleTakesTheTextBehindTheEqualSign) {
-  SpecRun r("title = My data;\n" + kConfirmatoryOptions + kConfirmatoryBody + "***\n" +
+  StreamRun r("title = My data;\n" + kConfirmatoryOptions + kConfirmatoryBody + "***\n" +
             "TITLE = AB\n" + "OPTIONS = DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1;\n" + kConfirmatoryBody +
             "***\n");
   r.run.context.title = std::string(256, 'x');  // shows which positions keep their text
@@ -72,19 +68,19 @@ TEST(ReadInputSpecification, TitleTakesTheTextBehindTheEqualSign) {
 TEST(ReadInputSpecification, EndMarkerColumns) {
   {
     SCOPED_TRACE("*** inside a TITLE head line");
-    SpecRun r(kConfirmatoryOptions + kConfirmatoryBody + "TITLE = Series *** 1\nNEXT = 1\n");
+    StreamRun r(kConfirmatoryOptions + kConfirmatoryBody + "TITLE = Series *** 1\nNEXT = 1\n");
     read_input_specification(r.run, 1);
-    EXPECT_EQ(rest_of_input(r), "NEXT = 1\n");
+    EXPECT_EQ(rest_of(r.input), "NEXT = 1\n");
   }
   {
     SCOPED_TRACE("*** beginning in column 78");
-    SpecRun r(kConfirmatoryOptions + kConfirmatoryBody + std::string(77, ' ') + "***\nNEXT = 1\n");
+    StreamRun r(kConfirmatoryOptions + kConfirmatoryBody + std::string(77, ' ') + "***\nNEXT = 1\n");
     read_input_specification(r.run, 1);
-    EXPECT_EQ(rest_of_input(r), "NEXT = 1\n");
+    EXPECT_EQ(rest_of(r.input), "NEXT = 1\n");
   }
   {
     SCOPED_TRACE("*** beginning in column 79 is a head line without =");
-    SpecRun r(kConfirmatoryOptions + kConfirmatoryBody + std::string(78, ' ') + "***\n");
+    StreamRun r(kConfirmatoryOptions + kConfirmatoryBody + std::string(78, ' ') + "***\n");
     EXPECT_THROW(read_input_specification(r.run, 1), FatalStop);
     const std::vector<std::string> report = trimmed_lines_of(r.report.str());
     EXPECT_EQ(report.back(), " The equal sign did not appear, check your input lines.");
@@ -96,13 +92,13 @@ TEST(ReadInputSpecification, EndMarkerColumns) {
 TEST(ReadInputSpecification, BlankLinesBeforeAHead) {
   {
     SCOPED_TRACE("49 blank lines are skipped");
-    SpecRun r(kConfirmatoryOptions + std::string(49, '\n') + kConfirmatoryBody + "***\n");
+    StreamRun r(kConfirmatoryOptions + std::string(49, '\n') + kConfirmatoryBody + "***\n");
     EXPECT_NO_THROW(read_input_specification(r.run, 1));
     EXPECT_EQ(r.run.model1.loadfix(2, 1), 1);
   }
   {
     SCOPED_TRACE("the 50th blank line is taken as a head line");
-    SpecRun r(kConfirmatoryOptions + std::string(50, '\n') + kConfirmatoryBody + "***\n");
+    StreamRun r(kConfirmatoryOptions + std::string(50, '\n') + kConfirmatoryBody + "***\n");
     EXPECT_THROW(read_input_specification(r.run, 1), FatalStop);
     const std::vector<std::string> report = lines_of(r.report.str());
     ASSERT_EQ(report.size(), 3u);
@@ -112,7 +108,7 @@ TEST(ReadInputSpecification, BlankLinesBeforeAHead) {
 }
 
 TEST(ReadInputSpecification, HeadsBeforeOptionsAndUnknownHeadsAreReportedAndSkipped) {
-  SpecRun r("MNAMES = A, B;\nUNKNOWN = 1\n" + kConfirmatoryOptions + "MNAMES = X1, X2;\nNONSENSE = 2\n" +
+  StreamRun r("MNAMES = A, B;\nUNKNOWN = 1\n" + kConfirmatoryOptions + "MNAMES = X1, X2;\nNONSENSE = 2\n" +
             kConfirmatoryBody + "***\n");
   read_input_specification(r.run, 1);
   const std::vector<std::string> report = trimmed_lines_of(r.report.str());
@@ -129,14 +125,14 @@ TEST(ReadInputSpecification, HeadsBeforeOptionsAndUnknownHeadsAreReportedAndSkip
 TEST(ReadInputSpecification, HeadSpelling) {
   {
     SCOPED_TRACE("blanks inside a head are dropped");
-    SpecRun r(kConfirmatoryOptions + "LAMBDA =\n*0.5\n*0.5\n P A R A : A 1 = text\n(*, 0.4)\n***\n");
+    StreamRun r(kConfirmatoryOptions + "LAMBDA =\n*0.5\n*0.5\n P A R A : A 1 = text\n(*, 0.4)\n***\n");
     read_input_specification(r.run, 1);
     EXPECT_EQ(r.run.model1.Afix(1, 1, 1), 1);
     EXPECT_DOUBLE_EQ(r.run.model1.Aval(1, 1, 1), 0.4);
   }
   {
     SCOPED_TRACE("a nine-character head");
-    SpecRun r(kConfirmatoryOptions + "LOADINGS1 =\n");
+    StreamRun r(kConfirmatoryOptions + "LOADINGS1 =\n");
     EXPECT_THROW(read_input_specification(r.run, 1), FatalStop);
     EXPECT_EQ(trimmed_lines_of(r.console.str()),
               (std::vector<std::string>{" Error Stop", " The head names for some paragraph is too long"}));
@@ -146,7 +142,7 @@ TEST(ReadInputSpecification, HeadSpelling) {
 
 TEST(ReadInputSpecification, EndOfFileBeforeTheMarkerStops) {
   for (const std::string& text : {kConfirmatoryOptions + kConfirmatoryBody, kConfirmatoryOptions + "LAMBDA =\n*0.5\n"}) {
-    SpecRun r(text);
+    StreamRun r(text);
     EXPECT_THROW(read_input_specification(r.run, 1), FatalStop);
     EXPECT_NE(r.report.str().find("ended"), std::string::npos);
     EXPECT_EQ(trimmed_lines_of(r.console.str()), std::vector<std::string>{" Error Stop, Look at your output file"});
@@ -156,13 +152,13 @@ TEST(ReadInputSpecification, EndOfFileBeforeTheMarkerStops) {
 TEST(ReadInputSpecification, TwoHundredHeadsEndTheParagraphs) {
   std::string text = kConfirmatoryOptions + kConfirmatoryBody;
   for (int k = 4; k <= 200; ++k) text += "OPTIONS = PRINT=2;\n";
-  SpecRun r(text + "***\nNEXT = 1\n");
+  StreamRun r(text + "***\nNEXT = 1\n");
   read_input_specification(r.run, 1);
-  EXPECT_EQ(rest_of_input(r), "***\nNEXT = 1\n");
+  EXPECT_EQ(rest_of(r.input), "***\nNEXT = 1\n");
 }
 
 TEST(ReadInputSpecification, SecondOptionsLineOverridesNamedFields) {
-  SpecRun r(kConfirmatoryOptions + "OPTIONS = PRINT=3, NDECIMAL=2;\n" + kConfirmatoryBody + "***\n");
+  StreamRun r(kConfirmatoryOptions + "OPTIONS = PRINT=3, NDECIMAL=2;\n" + kConfirmatoryBody + "***\n");
   read_input_specification(r.run, 1);
   EXPECT_EQ(r.run.model1.printtype, 3);
   EXPECT_EQ(r.run.model1.NDECIMAL, 2);
@@ -170,7 +166,7 @@ TEST(ReadInputSpecification, SecondOptionsLineOverridesNamedFields) {
 }
 
 TEST(ReadInputSpecification, ExploratoryModelGetsDefaultPatternsAndTargets) {
-  SpecRun r(kExploratoryOptions + "LOADINGS =\n(0,0)(0,0)\n(0,0)(0,0)\n(0,0)(0,0)\n(0,0)(0,0)\nAR1 =\n0 0\n0 0\n***\n");
+  StreamRun r(kExploratoryOptions + "LOADINGS =\n(0,0)(0,0)\n(0,0)(0,0)\n(0,0)(0,0)\n(0,0)(0,0)\nAR1 =\n0 0\n0 0\n***\n");
   read_input_specification(r.run, 1);
   const ModelSpecification& s = r.run.model1;
   EXPECT_EQ(s.loadfix, IntMatrix(4, 2, 1));
@@ -217,7 +213,7 @@ TEST(ReadInputSpecification, TargetRotationNeedsItsTargets) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SpecRun r(c.options + c.body + "***\n");
+    StreamRun r(c.options + c.body + "***\n");
     if (std::string(c.report).empty()) {
       EXPECT_NO_THROW(read_input_specification(r.run, 1));
       EXPECT_TRUE(r.run.model1.Atarget.empty());
@@ -251,7 +247,7 @@ TEST(ReadInputSpecification, PsiDiagonalRules) {
     SCOPED_TRACE(c.what);
     const bool two_factors = c.options == two;
     const std::string body = two_factors ? "LAMBDA =\n*.5 0\n0 *.5\nAR1 =\n*.2 0\n0 *.2\n" : kConfirmatoryBody;
-    SpecRun r(c.options + body + c.psi + "***\n");
+    StreamRun r(c.options + body + c.psi + "***\n");
     read_input_specification(r.run, 1);
     const ModelSpecification& s = r.run.model1;
     EXPECT_EQ(s.psi_diagonal, c.psi_diagonal);
@@ -272,7 +268,7 @@ TEST(ReadInputSpecification, SpearCreatesRhoAndXi) {
   for (const char* spear : {"YES", "NO", ""}) {
     SCOPED_TRACE(spear);
     const std::string option = std::string(spear).empty() ? "" : std::string(", SPEAR=") + spear;
-    SpecRun r("OPTIONS = DATA=COR, TYPE=2, MV=2, NF=1, NMA=2, NLAG=2, NSUB=1" + option +
+    StreamRun r("OPTIONS = DATA=COR, TYPE=2, MV=2, NF=1, NMA=2, NLAG=2, NSUB=1" + option +
               ";\nLAMBDA =\n*0.5\n*0.5\nMA1 =\n*0.3\nMA2 =\n0\n***\n");
     read_input_specification(r.run, 1);
     const ModelSpecification& s = r.run.model1;
@@ -304,7 +300,7 @@ TEST(ReadInputSpecification, BlockLengthCompletion) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SpecRun r(std::string("OPTIONS = DATA=RAW, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1, ISAMPLE=3, BNUMBER=20, ") +
+    StreamRun r(std::string("OPTIONS = DATA=RAW, TYPE=2, MV=2, NF=1, NAR=1, NLAG=2, NSUB=1, ISAMPLE=3, BNUMBER=20, ") +
               c.options + ";\n" + kConfirmatoryBody + "***\n");
     read_input_specification(r.run, 1);
     EXPECT_EQ(r.run.boot.BLOCKLEN, c.blocklen);
@@ -328,7 +324,7 @@ TEST(ReadInputSpecification, LagWeightsCoverEveryLagTheFitReads) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const bool has_ma = std::string(c.options).find("NMA=0") == std::string::npos;
-    SpecRun r(std::string("OPTIONS = DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NMA=1, NSUB=1, ") + c.options +
+    StreamRun r(std::string("OPTIONS = DATA=COR, TYPE=2, MV=2, NF=1, NAR=1, NMA=1, NSUB=1, ") + c.options +
               ";\nLWEIGHT =\n0.5 2\n" + kConfirmatoryBody + (has_ma ? "MA1 =\n0.1\n" : "") + "***\n");
     read_input_specification(r.run, 1);
     const Vector& w = r.run.model1.LagWeight;
@@ -357,7 +353,7 @@ TEST(ReadInputSpecification, ParagraphOrderAndRepeats) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SpecRun r(c.options + c.body + "***\n");
+    StreamRun r(c.options + c.body + "***\n");
     EXPECT_THROW(read_input_specification(r.run, 1), FatalStop);
     EXPECT_NE(r.report.str().find(c.report_contains), std::string::npos) << r.report.str();
     EXPECT_EQ(trimmed_lines_of(r.console.str()), std::vector<std::string>{" Error Stop, Look at your output file"});
@@ -365,7 +361,7 @@ TEST(ReadInputSpecification, ParagraphOrderAndRepeats) {
 }
 
 TEST(ReadInputSpecification, LagOneParagraphRecreatesAllLags) {
-  SpecRun r("OPTIONS = DATA=COR, TYPE=2, MV=2, NF=1, NAR=2, NLAG=2, NSUB=1;\n" +
+  StreamRun r("OPTIONS = DATA=COR, TYPE=2, MV=2, NF=1, NAR=2, NLAG=2, NSUB=1;\n" +
             std::string("LAMBDA =\n*.5\n*.5\nAR1 =\n*.3\nPARA:A2 =\n(1, .2)\n"
                         "PARA:A1 =\n(1,*)\nAR2 =\n#1\n***\n"));
   read_input_specification(r.run, 1);
@@ -464,7 +460,7 @@ TEST(ReadInputSpecification, OptionChecksAfterTheParagraphs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string options = c.options == nullptr ? "" : std::string("OPTIONS = ") + c.options + ";\n";
-    SpecRun r(options + (c.body == nullptr ? kConfirmatoryBody : std::string(c.body)) + "***\n");
+    StreamRun r(options + (c.body == nullptr ? kConfirmatoryBody : std::string(c.body)) + "***\n");
     EXPECT_THROW(read_input_specification(r.run, 1), FatalStop);
     EXPECT_NE(r.report.str().find(c.report_contains), std::string::npos) << r.report.str();
     EXPECT_EQ(trimmed_lines_of(r.console.str()), std::vector<std::string>{" Error Stop, Look at your output file"});
@@ -486,7 +482,7 @@ TEST(ReadInputSpecification, SecondModelMustMatchTheFirst) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SpecRun r(kConfirmatoryOptions + kConfirmatoryBody + "***\nOPTIONS = " + c.options + ";\n" +
+    StreamRun r(kConfirmatoryOptions + kConfirmatoryBody + "***\nOPTIONS = " + c.options + ";\n" +
               "LAMBDA =\n*0.5\n0.5\nAR1 =\n0.3\n***\nDATA\n");
     read_input_specification(r.run, 1);
     if (std::string(c.report_contains).empty()) {
@@ -494,7 +490,7 @@ TEST(ReadInputSpecification, SecondModelMustMatchTheFirst) {
       EXPECT_EQ(r.run.model2.outbina, 0);
       EXPECT_EQ(r.run.model2.loadfix(2, 1), 0);
       EXPECT_EQ(r.run.model1.loadfix(2, 1), 1);
-      EXPECT_EQ(rest_of_input(r), "DATA\n");
+      EXPECT_EQ(rest_of(r.input), "DATA\n");
       continue;
     }
     EXPECT_THROW(read_input_specification(r.run, 2), FatalStop);
@@ -502,20 +498,10 @@ TEST(ReadInputSpecification, SecondModelMustMatchTheFirst) {
   }
 }
 
-}  // namespace
-
-namespace {
-
-std::string file_text(const std::string& path) {
-  std::ifstream in(path);
-  EXPECT_TRUE(in.is_open()) << path;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Reads the paragraphs of an example file: model 1, and model 2 when it
 // asks for the nested-model test.
-std::unique_ptr<SpecRun> read_example(const std::string& name) {
-  auto r = std::make_unique<SpecRun>(file_text(std::string(CORVANTIDE_EXAMPLES) + "/" + name));
+std::unique_ptr<StreamRun> read_example(const std::string& name) {
+  auto r = std::make_unique<StreamRun>(read_required_text(example_path(name)));
   read_input_specification(r->run, 1);
   if (r->run.boot.BOOTTEST == 2) read_input_specification(r->run, 2);
   return r;
@@ -525,7 +511,7 @@ TEST(ExampleSpecifications, ReportEchoMatchesTheGoldenFiles) {
   for (const char* name : {"exploratory_raw", "nested_models"}) {
     SCOPED_TRACE(name);
     auto r = read_example(std::string(name) + ".inp");
-    EXPECT_EQ(r->report.str(), file_text(std::string(CORVANTIDE_TEST_DATA) + "/run/" + name + ".echo"));
+    EXPECT_EQ(r->report.str(), read_required_text(fixture_path("run/" + std::string(name) + ".echo")));
     EXPECT_TRUE(r->console.str().empty());
   }
 }

@@ -5,6 +5,9 @@
 #include <sstream>
 #include <string>
 
+#include "support/matrix_builders.h"
+#include "support/name_lists.h"
+
 // The expected lines were checked column by column against the layouts:
 // names from column 13 (target table: 4 blanks, name, 5 blanks; interval
 // table: 5 blanks, name, 4 blanks), "Tar.   Rot." right-aligned in 17
@@ -12,42 +15,17 @@
 // 17 columns a cell, at most ten cells a line. Trailing blanks of a line are
 // not written, as with the Fortran formatter.
 
-namespace {
-
-Matrix matrix_of(int n, int m, std::initializer_list<double> column_major) {
-  Matrix a(n, m);
-  int k = 0;
-  for (const double v : column_major) a.data()[k++] = v;
-  return a;
-}
-
-NameList names_of(std::initializer_list<const char*> names) {
-  NameList list(static_cast<int>(names.size()));
-  int i = 0;
-  for (const char* name : names) list(++i) = name;
-  return list;
-}
-
-// Row i and column j names: ROWi, Fj.
-NameList numbered_names(const char* stem, int count) {
-  NameList list(count);
-  for (int i = 1; i <= count; ++i) list(i) = stem + std::to_string(i);
-  return list;
-}
-
-}  // namespace
-
 TEST(PrintTargetComparisonTable, SetsTargetsBesideRotatedValues) {
   // Targets 9.0 and 9.5 are unspecified cells; 8.99 is a number; the marked
   // cell (1, 2) shows "+" although its target is 9.5; values too wide for
   // their fields turn to asterisks.
-  const Matrix T = matrix_of(3, 2, {0.7, 9.0, 8.99, 9.5, -0.25, 123456.7});
-  const Matrix L = matrix_of(3, 2, {0.71, 0.02, -0.456, 123.456, -1234.5, 0.1});
+  const Matrix T = matrix_by_columns(3, 2, {0.7, 9.0, 8.99, 9.5, -0.25, 123456.7});
+  const Matrix L = matrix_by_columns(3, 2, {0.71, 0.02, -0.456, 123.456, -1234.5, 0.1});
   IntVector row_numbers(2);
   row_numbers(2) = 1;
   std::ostringstream out;
-  print_target_comparison_table(out, T, L, names_of({"VAR1    ", "VAR2", "LONGNAME"}), names_of({"F1      ", "  F2    "}),
-                                row_numbers);
+  print_target_comparison_table(out, T, L, name_list({"VAR1    ", "VAR2", "LONGNAME"}),
+                                name_list({"F1      ", "  F2    "}), row_numbers);
   EXPECT_EQ(out.str(),
             "                F1                 F2    \n"
             "              Tar.   Rot.      Tar.   Rot.\n"
@@ -59,11 +37,11 @@ TEST(PrintTargetComparisonTable, SetsTargetsBesideRotatedValues) {
 TEST(PrintTargetComparisonTable, MarksOnlyRowsThatExist) {
   // A marker row beyond the matrix (a variable no longer among the rows) and
   // a zero entry mark nothing.
-  const Matrix T = matrix_of(1, 2, {0.5, 0.6});
+  const Matrix T = matrix_by_columns(1, 2, {0.5, 0.6});
   IntVector row_numbers(2);
   row_numbers(1) = 2;
   std::ostringstream out;
-  print_target_comparison_table(out, T, T, names_of({"V1"}), names_of({"F1", "F2"}), row_numbers);
+  print_target_comparison_table(out, T, T, name_list({"V1"}), name_list({"F1", "F2"}), row_numbers);
   EXPECT_EQ(out.str(),
             "                F1               F2      \n"
             "              Tar.   Rot.      Tar.   Rot.\n"
@@ -94,17 +72,17 @@ TEST(PrintTargetComparisonTable, ContinuesAnEleventhColumnOnTheNextLine) {
 
 TEST(PrintTargetComparisonTable, EmptyMatrixPrintsOnlyTheHeadings) {
   std::ostringstream out;
-  print_target_comparison_table(out, Matrix(0, 2), Matrix(0, 2), NameList(), names_of({"F1", "F2"}));
+  print_target_comparison_table(out, Matrix(0, 2), Matrix(0, 2), NameList(), name_list({"F1", "F2"}));
   EXPECT_EQ(out.str(),
             "                F1               F2      \n"
             "              Tar.   Rot.      Tar.   Rot.\n");
 }
 
 TEST(PrintIntervalMatrix, WritesOneLineOfIntervalsPerRow) {
-  const Matrix A = matrix_of(2, 2, {-0.123, 0.5, 1234.5, -0.004});
-  const Matrix B = matrix_of(2, 2, {0.25, 0.875, 2000.0, -999.999});
+  const Matrix A = matrix_by_columns(2, 2, {-0.123, 0.5, 1234.5, -0.004});
+  const Matrix B = matrix_by_columns(2, 2, {0.25, 0.875, 2000.0, -999.999});
   std::ostringstream out;
-  print_interval_matrix(out, A, B, names_of({"VAR1", "LONGNAME"}), names_of({"Lambda1", "  F2"}));
+  print_interval_matrix(out, A, B, name_list({"VAR1", "LONGNAME"}), name_list({"Lambda1", "  F2"}));
   EXPECT_EQ(out.str(),
             "                 Lambda1            F2    \n"
             "VAR1      (-0.12;  0.25)   (*****;******)\n"

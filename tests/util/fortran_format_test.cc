@@ -20,7 +20,7 @@ struct FieldCase {
 };
 
 // Every expected field was written by gfortran 12 from
-// tests/data/util/fortran_format_cases.f90 (see the comment there).
+// tests/fixtures/util/fortran_format_cases.f90 (see the comment there).
 const FieldCase kGfortranFields[] = {
     {"F5.2", 0.125, "[ 0.12]"},
     {"F5.2", 0.375, "[ 0.38]"},
@@ -210,7 +210,7 @@ using S = std::string;
 
 TEST(FormatRecords, LayoutsMatchGfortran) {
   // Expected records written by gfortran 12 from
-  // tests/data/util/fortran_format_records.f90, case by case.
+  // tests/fixtures/util/fortran_format_records.f90, case by case.
   const RecordsCase cases[] = {
       {"(1X,A8,2X,6F10.3)", {S("name"), 1.5, -2.25, 3.0}, {"     name       1.500    -2.250     3.000"}},
       {"(2I3)", {1, 2, 3, 4, 5}, {"  1  2", "  3  4", "  5"}},

@@ -5,17 +5,10 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
-#include <vector>
+
+#include "support/matrix_builders.h"
 
 namespace {
-
-Matrix from_rows(const std::vector<std::vector<double>>& rows) {
-  const int n = static_cast<int>(rows.size());
-  Matrix a(n, n);
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) a(i, j) = rows[i - 1][j - 1];
-  return a;
-}
 
 struct Result {
   Vector d;
@@ -35,7 +28,7 @@ Result run(Matrix& A, std::istream* enter = nullptr) {
 }  // namespace
 
 TEST(JacobiEigen, DiagonalAndOrderOneNeedNoRotation) {
-  for (const Matrix& original : {from_rows({{3, 0, 0}, {0, -1, 0}, {0, 0, 2}}), from_rows({{5}})}) {
+  for (const Matrix& original : {matrix_of({{3, 0, 0}, {0, -1, 0}, {0, 0, 2}}), matrix_of({{5}})}) {
     SCOPED_TRACE(original.rows());
     Matrix A = original;
     const Result r = run(A);
@@ -49,7 +42,7 @@ TEST(JacobiEigen, DiagonalAndOrderOneNeedNoRotation) {
 }
 
 TEST(JacobiEigen, TwoByTwoRotatesOnceAndKeepsDiagonalPositions) {
-  Matrix A = from_rows({{2, 1}, {1, 2}});
+  Matrix A = matrix_of({{2, 1}, {1, 2}});
   const Result r = run(A);
   EXPECT_EQ(r.rotations, 1);
   EXPECT_NEAR(r.d(1), 1.0, 1e-15);  // grew from A(1, 1): not sorted
@@ -65,7 +58,7 @@ TEST(JacobiEigen, TwoByTwoRotatesOnceAndKeepsDiagonalPositions) {
 
 TEST(JacobiEigen, LargeOffDiagonalWaitsForTheFourthSweep) {
   // sm = 10 and the threshold 0.2 sm² = 20 in sweeps 1-3: only sweep 4 rotates.
-  Matrix A = from_rows({{1, 10}, {10, 1}});
+  Matrix A = matrix_of({{1, 10}, {10, 1}});
   const Result r = run(A);
   EXPECT_EQ(r.rotations, 1);
   EXPECT_NEAR(r.d(1), -9.0, 1e-14);
@@ -73,7 +66,7 @@ TEST(JacobiEigen, LargeOffDiagonalWaitsForTheFourthSweep) {
 }
 
 TEST(JacobiEigen, DecomposesAGeneralSymmetricMatrix) {
-  const Matrix original = from_rows({{4, 1, -2, 2}, {1, 2, 0, 1}, {-2, 0, 3, -2}, {2, 1, -2, -1}});
+  const Matrix original = matrix_of({{4, 1, -2, 2}, {1, 2, 0, 1}, {-2, 0, 3, -2}, {2, 1, -2, -1}});
   Matrix A = original;
   const Result r = run(A);
   const int n = 4;
@@ -101,7 +94,7 @@ TEST(JacobiEigen, DecomposesAGeneralSymmetricMatrix) {
 
 TEST(JacobiEigen, NonConvergenceWarnsWaitsForOneLineAndReturns) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  Matrix A = from_rows({{1, nan}, {nan, 1}});
+  Matrix A = matrix_of({{1, nan}, {nan, 1}});
   std::istringstream enter("\nnext line\n");
   const Result r = run(A, &enter);
   EXPECT_EQ(r.console, " 50 iterations !\n");
@@ -109,6 +102,6 @@ TEST(JacobiEigen, NonConvergenceWarnsWaitsForOneLineAndReturns) {
   std::getline(enter, rest);
   EXPECT_EQ(rest, "next line");  // exactly one line was taken
   std::istringstream empty("");  // end of input counts as Enter
-  Matrix B = from_rows({{1, nan}, {nan, 1}});
+  Matrix B = matrix_of({{1, nan}, {nan, 1}});
   EXPECT_EQ(run(B, &empty).console, " 50 iterations !\n");
 }

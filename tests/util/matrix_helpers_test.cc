@@ -9,14 +9,9 @@
 #include <sstream>
 #include <vector>
 
-namespace {
+#include "support/matrix_builders.h"
 
-Matrix from_rows(const std::vector<std::vector<double>>& rows) {
-  Matrix a(static_cast<int>(rows.size()), static_cast<int>(rows.front().size()));
-  for (int i = 1; i <= a.rows(); ++i)
-    for (int j = 1; j <= a.cols(); ++j) a(i, j) = rows[i - 1][j - 1];
-  return a;
-}
+namespace {
 
 std::vector<std::complex<double>> sorted_eigenvalues(const Matrix& E) {
   std::vector<std::complex<double>> z;
@@ -28,7 +23,7 @@ std::vector<std::complex<double>> sorted_eigenvalues(const Matrix& E) {
 }  // namespace
 
 TEST(InvertMatrixLu, ProductWithInverseIsIdentity) {
-  const Matrix A = from_rows({{4, 1, -2, 5}, {1, 2, 0, 1}, {-2, 0, 3, -2}, {-3, 1, -2, -1}});
+  const Matrix A = matrix_of({{4, 1, -2, 5}, {1, 2, 0, 1}, {-2, 0, 3, -2}, {-3, 1, -2, -1}});
   Matrix Ainv;
   std::ostringstream console;
   ASSERT_EQ(invert_matrix_lu(A, Ainv, console), kConditionOk);
@@ -49,9 +44,9 @@ TEST(InvertMatrixLu, FailuresReportTheCodeAndLeaveTheOutputAlone) {
     int code;
   };
   const std::vector<Case> cases = {
-      {"zero row", from_rows({{1, 2}, {0, 0}}), kSingular},
-      {"rank one", from_rows({{1, 2}, {2, 4}}), kSingular},
-      {"NaN entry", from_rows({{1, nan}, {0, 1}}), kSingular},
+      {"zero row", matrix_of({{1, 2}, {0, 0}}), kSingular},
+      {"rank one", matrix_of({{1, 2}, {2, 4}}), kSingular},
+      {"NaN entry", matrix_of({{1, nan}, {0, 1}}), kSingular},
       {"no rows", Matrix(0, 0), kInvalidSizes},
   };
   for (const Case& c : cases) {
@@ -65,26 +60,26 @@ TEST(InvertMatrixLu, FailuresReportTheCodeAndLeaveTheOutputAlone) {
 }
 
 TEST(InvertMatrixLu, MayInvertInPlace) {
-  Matrix A = from_rows({{2, 0}, {0, 4}});
+  Matrix A = matrix_of({{2, 0}, {0, 4}});
   std::ostringstream console;
   ASSERT_EQ(invert_matrix_lu(A, A, console), kConditionOk);
-  EXPECT_EQ(A, from_rows({{0.5, 0}, {0, 0.25}}));
+  EXPECT_EQ(A, matrix_of({{0.5, 0}, {0, 0.25}}));
 }
 
 // Reference: numpy.linalg.solve on the same system (exact fractions 7/9 ...).
 TEST(SolveLinearSystemMultiRhs, SolvesEveryColumnWithOneFactorisation) {
-  const Matrix A = from_rows({{2, 1, 0}, {1, 3, 1}, {0, 1, 4}});
-  const Matrix B = from_rows({{1, 2}, {0, 1}, {3, -1}});
+  const Matrix A = matrix_of({{2, 1, 0}, {1, 3, 1}, {0, 1, 4}});
+  const Matrix B = matrix_of({{1, 2}, {0, 1}, {3, -1}});
   Matrix X;
   ASSERT_EQ(solve_linear_system_multi_rhs(3, 2, A, X, B), kConditionOk);
-  const Matrix expected = from_rows({{7.0 / 9, 17.0 / 18}, {-5.0 / 9, 1.0 / 9}, {8.0 / 9, -5.0 / 18}});
+  const Matrix expected = matrix_of({{7.0 / 9, 17.0 / 18}, {-5.0 / 9, 1.0 / 9}, {8.0 / 9, -5.0 / 18}});
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 2; ++j) EXPECT_NEAR(X(i, j), expected(i, j), 1e-14);
 }
 
 TEST(SolveLinearSystemMultiRhs, FailedFactorisationReturnsAtOnceAndSolvesNothing) {
-  const Matrix singular = from_rows({{1, 2}, {2, 4}});
-  const Matrix B = from_rows({{1, 2}, {3, 4}});
+  const Matrix singular = matrix_of({{1, 2}, {2, 4}});
+  const Matrix B = matrix_of({{1, 2}, {3, 4}});
   Matrix X(2, 2, -1.0);
   EXPECT_EQ(solve_linear_system_multi_rhs(2, 2, singular, X, B), kSingular);
   EXPECT_EQ(X, Matrix(2, 2, -1.0));
@@ -94,15 +89,15 @@ TEST(SolveLinearSystemMultiRhs, FailedFactorisationReturnsAtOnceAndSolvesNothing
 
 TEST(GeneralMatrixEigenvalues, OrderOneIsAnsweredDirectly) {
   Matrix E;
-  const GeneralEigenCodes codes = general_matrix_eigenvalues(1, from_rows({{-3.5}}), E);
+  const GeneralEigenCodes codes = general_matrix_eigenvalues(1, matrix_of({{-3.5}}), E);
   EXPECT_EQ(codes.reduction, 1);
   EXPECT_EQ(codes.eigenvalues, kOrderOneAnswered);
-  EXPECT_EQ(E, from_rows({{-3.5, 0.0}}));
+  EXPECT_EQ(E, matrix_of({{-3.5, 0.0}}));
 }
 
 TEST(GeneralMatrixEigenvalues, OrderTwoSkipsTheReduction) {
   Matrix E;
-  const GeneralEigenCodes codes = general_matrix_eigenvalues(2, from_rows({{0, -1}, {1, 0}}), E);
+  const GeneralEigenCodes codes = general_matrix_eigenvalues(2, matrix_of({{0, -1}, {1, 0}}), E);
   EXPECT_EQ(codes.reduction, 1);
   EXPECT_EQ(codes.eigenvalues, kConditionOk);
   const auto z = sorted_eigenvalues(E);
@@ -113,7 +108,7 @@ TEST(GeneralMatrixEigenvalues, OrderTwoSkipsTheReduction) {
 
 // Reference: numpy.linalg.eigvals of the same matrix.
 TEST(GeneralMatrixEigenvalues, OrderFourMatchesReference) {
-  const Matrix A = from_rows({{4, 1, -2, 5}, {1, 2, 0, 1}, {-2, 0, 3, -2}, {-3, 1, -2, -1}});
+  const Matrix A = matrix_of({{4, 1, -2, 5}, {1, 2, 0, 1}, {-2, 0, 3, -2}, {-3, 1, -2, -1}});
   const Matrix copy = A;
   Matrix E;
   const GeneralEigenCodes codes = general_matrix_eigenvalues(4, A, E);
@@ -135,22 +130,22 @@ TEST(GeneralMatrixEigenvalues, InvalidOrNonFiniteInputGivesCodes) {
   Matrix E;
   EXPECT_EQ(general_matrix_eigenvalues(0, Matrix(1, 1), E).eigenvalues, kInvalidSizes);
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_EQ(general_matrix_eigenvalues(3, from_rows({{1, 0, 0}, {0, nan, 0}, {0, 0, 1}}), E).eigenvalues, kSingular);
+  EXPECT_EQ(general_matrix_eigenvalues(3, matrix_of({{1, 0, 0}, {0, nan, 0}, {0, 0, 1}}), E).eigenvalues, kSingular);
 }
 
 TEST(KroneckerProduct, BlocksAreScaledCopies) {
-  const Matrix A = from_rows({{1, 2}});
-  const Matrix B = from_rows({{1, -1}, {0, 3}});
+  const Matrix A = matrix_of({{1, 2}});
+  const Matrix B = matrix_of({{1, -1}, {0, 3}});
   Matrix C(2, 4, 9.0);
   kronecker_product(1, 2, 2, 2, A, B, C);
-  EXPECT_EQ(C, from_rows({{1, -1, 2, -2}, {0, 3, 0, 6}}));
+  EXPECT_EQ(C, matrix_of({{1, -1, 2, -2}, {0, 3, 0, 6}}));
   Matrix D(3, 3, 9.0);  // larger than needed: cleared everywhere
-  kronecker_product(1, 1, 2, 2, from_rows({{2}}), B, D);
-  EXPECT_EQ(D, from_rows({{2, -2, 0}, {0, 6, 0}, {0, 0, 0}}));
+  kronecker_product(1, 1, 2, 2, matrix_of({{2}}), B, D);
+  EXPECT_EQ(D, matrix_of({{2, -2, 0}, {0, 6, 0}, {0, 0, 0}}));
 }
 
 TEST(MatrixCopies, VecAndItsInverse) {
-  const Matrix S = from_rows({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+  const Matrix S = matrix_of({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
   Vector v(5, 9.0);
   copy_matrix_contiguous(S, 2, 2, v);  // leading 2 x 2 part, column by column
   EXPECT_EQ(v(1), 1);
@@ -160,14 +155,14 @@ TEST(MatrixCopies, VecAndItsInverse) {
   EXPECT_EQ(v(5), 0);
   Matrix back(2, 3, 9.0);
   copy_matrix_into_zeroed(v, 2, 2, back);
-  EXPECT_EQ(back, from_rows({{1, 2, 0}, {4, 5, 0}}));
+  EXPECT_EQ(back, matrix_of({{1, 2, 0}, {4, 5, 0}}));
   Matrix copy(3, 3, 9.0);
   copy_matrix_into_zeroed(S, 2, 3, copy);
-  EXPECT_EQ(copy, from_rows({{1, 2, 3}, {4, 5, 6}, {0, 0, 0}}));
+  EXPECT_EQ(copy, matrix_of({{1, 2, 3}, {4, 5, 6}, {0, 0, 0}}));
 }
 
 TEST(SymmetricPacking, RowByRowLowerTriangleRoundTrips) {
-  const Matrix S = from_rows({{1, 2, 4}, {2, 3, 5}, {4, 5, 6}});
+  const Matrix S = matrix_of({{1, 2, 4}, {2, 3, 5}, {4, 5, 6}});
   Vector v(7, 9.0);
   pack_symmetric_to_vech(S, 3, v);
   for (int c = 1; c <= 6; ++c) EXPECT_EQ(v(c), c);
@@ -179,7 +174,7 @@ TEST(SymmetricPacking, RowByRowLowerTriangleRoundTrips) {
 }
 
 TEST(SymmetricPacking, NonSymmetricInputGivesUpperTriangleByColumns) {
-  const Matrix S = from_rows({{1, 2}, {-7, 3}});
+  const Matrix S = matrix_of({{1, 2}, {-7, 3}});
   Vector v(3);
   pack_symmetric_to_vech(S, 2, v);
   EXPECT_EQ(v(2), 2.0);

@@ -7,18 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "support/name_lists.h"
+#include "support/text_lines.h"
+
 // Expected printouts were checked column by column against the layouts
 // (label field of 11 columns, numbers from column 12, column numbers ending
 // above the decimal point); the number fields agree with gfortran's F and G
 // editing of the same values.
 
 namespace {
-
-NameList names(const std::string& stem, int count) {
-  NameList list(count);
-  for (int i = 1; i <= count; ++i) list(i) = stem + std::to_string(i);
-  return list;
-}
 
 NameList numbered() {
   NameList list(1);
@@ -31,13 +28,6 @@ Matrix row_matrix(std::initializer_list<double> values) {
   int j = 0;
   for (const double v : values) a(1, ++j) = v;
   return a;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 std::string auto_rect(const Matrix& x, int decimals, const NameList& rows, const NameList& cols) {
@@ -59,7 +49,7 @@ TEST(IntToFormatPiece, ClampsToTheTableOfZeroToTwentyFive) {
 TEST(PrintNamedMatrix, WidensTheFieldForTheLargestIntegerPart) {
   // 1234567.8 has 7 integer digits: w = 7 + 3 + 4 = 14.
   std::ostringstream out;
-  print_named_matrix(out, row_matrix({1234567.8, -0.5}), 3, names("R", 1), names("C", 2));
+  print_named_matrix(out, row_matrix({1234567.8, -0.5}), 3, numbered_names("R", 1), numbered_names("C", 2));
   EXPECT_EQ(out.str(),
             "                       C1            C2\n"
             "   R1         1234567.800        -0.500\n");
@@ -77,14 +67,14 @@ TEST(PrintNamedMatrix, NamesAreOptional) {
   x(2, 1) = 12.126;
   x(2, 2) = NAN;  // takes no part in the width
   std::ostringstream columns_only;
-  print_named_matrix(columns_only, x, 2, NameList(), names("Col", 2));
+  print_named_matrix(columns_only, x, 2, NameList(), numbered_names("Col", 2));
   EXPECT_EQ(columns_only.str(),
             "        Col1        Col2\n"
             "        1.50       -0.25\n"
             "       12.13         NaN\n");
 
   std::ostringstream rows_only;
-  print_named_matrix(rows_only, x, 1, names("Row", 2));
+  print_named_matrix(rows_only, x, 1, numbered_names("Row", 2));
   EXPECT_EQ(rows_only.str(),
             "   Row1             1.5        -0.2\n"
             "   Row2            12.1         NaN\n");
@@ -112,40 +102,45 @@ TEST(PrintMatrixAutoFormat, ChoosesTheLayoutFromTheLargestMagnitude) {
        "\n"
        "        1      123.400      0.250\n"
        "        2       -1.500    100.000\n"},
-      {"2.5e8: general layout with 9 decimals, W = 19", row_matrix({2.5e8, -12.25}), 3, names("V", 1), numbered(),
+      {"2.5e8: general layout with 9 decimals, W = 19", row_matrix({2.5e8, -12.25}), 3, numbered_names("V", 1),
+       numbered(),
        "\n"
        "                   1                  2\n"
        "\n"
        " V1             250000000.        -12.2500000    \n"},
-      {"3e-6: general layout in exponent form, W = 13", row_matrix({3e-6, -1e-7}), 3, names("V", 1), numbered(),
+      {"3e-6: general layout in exponent form, W = 13", row_matrix({3e-6, -1e-7}), 3, numbered_names("V", 1),
+       numbered(),
        "\n"
        "                1            2\n"
        "\n"
        " V1            0.300E-05   -0.100E-06\n"},
-      {"all zeros: general layout, zeros in fixed-point form", Matrix(2, 2), 3, names("V", 2), names("F", 2),
+      {"all zeros: general layout, zeros in fixed-point form", Matrix(2, 2), 3, numbered_names("V", 2),
+       numbered_names("F", 2),
        "\n"
        "                      F1           F2\n"
        "\n"
        " V1             0.00         0.00    \n"
        " V2             0.00         0.00    \n"},
-      {"decimals -2 below 1: two significant digits", row_matrix({0.0345, 0.001, -0.02}), -2, names("V", 1),
+      {"decimals -2 below 1: two significant digits", row_matrix({0.0345, 0.001, -0.02}), -2, numbered_names("V", 1),
        numbered(),
        "\n"
        "               1       2       3\n"
        "\n"
        " V1           0.035   0.001  -0.020\n"},
-      {"decimals -2 with two integer digits: no decimals", row_matrix({45.6, 3.14159}), -2, names("V", 1), numbered(),
+      {"decimals -2 with two integer digits: no decimals", row_matrix({45.6, 3.14159}), -2, numbered_names("V", 1),
+       numbered(),
        "\n"
        "                1     2\n"
        "\n"
        " V1           46.    3.\n"},
-      {"numbered rows, named columns", [] {
+      {"numbered rows, named columns",
+       [] {
          Matrix a(2, 1);
          a(1, 1) = 0.5;
          a(2, 1) = -0.25;
          return a;
        }(),
-       2, numbered(), names("F", 1),
+       2, numbered(), numbered_names("F", 1),
        "\n"
        "                   F1\n"
        "\n"
@@ -160,9 +155,12 @@ TEST(PrintMatrixAutoFormat, ChoosesTheLayoutFromTheLargestMagnitude) {
 
 TEST(PrintMatrixAutoFormat, ClampsTheDecimals) {
   const Matrix x = row_matrix({0.123456789, -0.5});
-  EXPECT_EQ(auto_rect(x, 9, names("V", 1), names("F", 2)), auto_rect(x, 7, names("V", 1), names("F", 2)));
-  EXPECT_EQ(auto_rect(x, -20, names("V", 1), names("F", 2)), auto_rect(x, -12, names("V", 1), names("F", 2)));
-  EXPECT_NE(auto_rect(x, 6, names("V", 1), names("F", 2)), auto_rect(x, 7, names("V", 1), names("F", 2)));
+  EXPECT_EQ(auto_rect(x, 9, numbered_names("V", 1), numbered_names("F", 2)),
+            auto_rect(x, 7, numbered_names("V", 1), numbered_names("F", 2)));
+  EXPECT_EQ(auto_rect(x, -20, numbered_names("V", 1), numbered_names("F", 2)),
+            auto_rect(x, -12, numbered_names("V", 1), numbered_names("F", 2)));
+  EXPECT_NE(auto_rect(x, 6, numbered_names("V", 1), numbered_names("F", 2)),
+            auto_rect(x, 7, numbered_names("V", 1), numbered_names("F", 2)));
 
   // No decimals: fixed-point with none from 1 upwards, below 1 the general
   // layout with the one decimal it needs.
@@ -186,7 +184,7 @@ TEST(PrintMatrixAutoFormat, SplitsColumnsIntoBlocksOfALine) {
     for (int i = 1; i <= 2; ++i) x(i, j) = 0.01 * (10 * i + j);
   }
   x(1, 3) = -0.734;
-  EXPECT_EQ(auto_rect(x, 3, names("V", 2), names("F", 7)),
+  EXPECT_EQ(auto_rect(x, 3, numbered_names("V", 2), numbered_names("F", 7)),
             "\n"
             "                   F1        F2        F3        F4        F5        F6\n"
             "\n"
@@ -201,7 +199,7 @@ TEST(PrintMatrixAutoFormat, SplitsColumnsIntoBlocksOfALine) {
   // A single row: blocks 2 empty lines apart. 1e60 keeps a readable general
   // layout of 15 decimals (W = 25, two columns a block); Inf takes no part in
   // choosing it.
-  EXPECT_EQ(auto_rect(row_matrix({1e60, -2.5, INFINITY}), 3, names("V", 1), numbered()),
+  EXPECT_EQ(auto_rect(row_matrix({1e60, -2.5, INFINITY}), 3, numbered_names("V", 1), numbered()),
             "\n"
             "                         1                        2\n"
             "\n"
@@ -218,7 +216,7 @@ TEST(PrintMatrixAutoFormat, PrintsOnlyTheLowerTriangleOfAPackedMatrix) {
   std::vector<double> packed(10);
   for (int k = 0; k < 10; ++k) packed[static_cast<std::size_t>(k)] = 2.5e8 / (k + 1);
   std::ostringstream out;
-  print_matrix_auto_format(packed.data(), 0, 4, 4, 3, names("V", 4), names("V", 4), out);
+  print_matrix_auto_format(packed.data(), 0, 4, 4, 3, numbered_names("V", 4), numbered_names("V", 4), out);
   EXPECT_EQ(out.str(),
             "\n"
             "                            V1                 V2                 V3\n"
@@ -237,7 +235,7 @@ TEST(PrintMatrixAutoFormat, HonoursTheLeadingDimension) {
   // A 3 x 2 array printed as its leading 2 x 2 part through lda = 3.
   const double x[] = {0.1, 0.2, 9.9, 0.3, 0.4, 9.9};
   std::ostringstream out;
-  print_matrix_auto_format(x, 3, 2, 2, 1, names("V", 2), names("F", 2), out);
+  print_matrix_auto_format(x, 3, 2, 2, 1, numbered_names("V", 2), numbered_names("F", 2), out);
   EXPECT_EQ(out.str(),
             "\n"
             "                   F1        F2\n"
@@ -268,7 +266,7 @@ TEST(PrintMatrixAutoFormat, MarksAPageEjectAfterFiftyLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Matrix x(c.n, c.m, 2.5e8);
-    const std::vector<std::string> lines = lines_of(auto_rect(x, 3, names("V", c.n), numbered()));
+    const std::vector<std::string> lines = lines_of(auto_rect(x, 3, numbered_names("V", c.n), numbered()));
     EXPECT_EQ(static_cast<int>(lines.size()), c.line_count);
     std::vector<int> ejects;
     for (std::size_t k = 0; k < lines.size(); ++k) {

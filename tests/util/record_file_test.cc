@@ -1,7 +1,6 @@
 #include "util/record_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -14,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_directory.h"
+#include "support/text_files.h"
 #include "util/fatal_stop.h"
 #include "util/matrix.h"
 
@@ -25,21 +26,8 @@ namespace fs = std::filesystem;
 // in parallel processes.
 class RecordFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    directory = fs::temp_directory_path() /
-                ("corvantide_record_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                 "_" + std::to_string(::getpid()));
-    fs::remove_all(directory);
-    fs::create_directories(directory);
-  }
-  void TearDown() override { fs::remove_all(directory); }
+  std::string path(const char* name) const { return scratch.path(name); }
 
-  std::string path(const char* name) const { return (directory / name).string(); }
-
-  static std::vector<unsigned char> file_bytes(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
   static void put_file_bytes(const std::string& file, const std::vector<unsigned char>& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -100,7 +88,7 @@ class RecordFileTest : public ::testing::Test {
     return ::testing::internal::GetCapturedStdout();
   }
 
-  fs::path directory;
+  ScratchDirectory scratch;
 };
 
 TEST_F(RecordFileTest, FramesEachRecordWithItsLengthTwice) {
@@ -138,10 +126,7 @@ TEST_F(RecordFileTest, ReadsBackWhatWasWrittenAndRewinds) {
 
 TEST_F(RecordFileTest, ReadWriteFileIsCreatedWrittenRewoundAndRead) {
   const std::string file = path("scratch.bin");
-  {
-    std::ofstream old(file);
-    old << "an older file of the same name";
-  }
+  write_text(file, "an older file of the same name");
   RecordFile scratch;
   ASSERT_TRUE(scratch.open_create_for_read_write(file));
   RecordReader record;
@@ -209,7 +194,7 @@ TEST_F(RecordFileTest, MissingFileIsNotOpened) {
   RecordFile in;
   EXPECT_FALSE(in.open_existing_for_reading(path("missing.bin")));
   EXPECT_FALSE(in.is_open());
-  EXPECT_FALSE(in.open_existing_for_reading(directory.string()));
+  EXPECT_FALSE(in.open_existing_for_reading(scratch.dir().string()));
   EXPECT_FALSE(fs::exists(path("missing.bin")));
 }
 

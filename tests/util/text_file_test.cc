@@ -1,14 +1,14 @@
 #include "util/text_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/scratch_directory.h"
+#include "support/text_files.h"
 #include "util/fatal_stop.h"
 
 namespace {
@@ -57,6 +57,20 @@ TEST(ReadTextRecord, EndOfFileAfterTheLastNewline) {
   EXPECT_FALSE(read_text_record(empty, record));
 }
 
+TEST(TextRecordsRead, CountsTheRecordsOfEachStream) {
+  std::istringstream a("1\n2\n3\n"), b("x\n");
+  std::string record;
+  EXPECT_EQ(text_records_read(a), 0);
+  ASSERT_TRUE(read_text_record(a, record));
+  ASSERT_TRUE(read_text_record(b, record));
+  ASSERT_TRUE(read_text_record(a, record));
+  EXPECT_EQ(text_records_read(a), 2);
+  EXPECT_EQ(text_records_read(b), 1);
+  ASSERT_TRUE(read_text_record(a, record));
+  EXPECT_FALSE(read_text_record(a, record));
+  EXPECT_EQ(text_records_read(a), 3) << "the end of the file is no record";
+}
+
 TEST(TextHelpers, TrimAndPad) {
   EXPECT_EQ(trim_trailing_blanks("  name.txt   "), "  name.txt");
   EXPECT_EQ(trim_trailing_blanks(blanks(256)), "");
@@ -88,25 +102,14 @@ TEST(ResolveFileName, EndOfConsoleInputStops) {
 
 class TextFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    directory = fs::temp_directory_path() /
-                ("corvantide_text_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                 "_" + std::to_string(::getpid()));
-    fs::remove_all(directory);
-    fs::create_directories(directory);
-  }
-  void TearDown() override { fs::remove_all(directory); }
-  std::string path(const char* name) const { return (directory / name).string(); }
+  std::string path(const char* name) const { return scratch.path(name); }
 
-  fs::path directory;
+  ScratchDirectory scratch;
 };
 
 TEST_F(TextFileTest, WritesReplacesRewindsAndReads) {
   const std::string file = path("report.txt");
-  {
-    std::ofstream old(file);
-    old << "a much longer older content\nsecond old line\n";
-  }
+  write_text(file, "a much longer older content\nsecond old line\n");
   TextFile out;
   ASSERT_TRUE(out.open_replace_for_writing(file));
   out.io() << " first\n second\n";
@@ -119,9 +122,13 @@ TEST_F(TextFileTest, WritesReplacesRewindsAndReads) {
   std::vector<std::string> lines;
   while (read_text_record(in.io(), record)) lines.push_back(trim_trailing_blanks(record));
   EXPECT_EQ(lines, (std::vector<std::string>{" first", " second"}));
+  EXPECT_EQ(text_records_read(in.io()), 2);
   in.rewind();  // after the end of the file, back to its first line
   ASSERT_TRUE(read_text_record(in.io(), record));
   EXPECT_EQ(trim_trailing_blanks(record), " first");
+  EXPECT_EQ(text_records_read(in.io()), 1) << "lines count again from the rewind";
+  ASSERT_TRUE(in.open_existing_for_reading(file));
+  EXPECT_EQ(text_records_read(in.io()), 0);
 }
 
 TEST_F(TextFileTest, MissingFilesAndDirectoriesAreNotOpened) {
@@ -129,7 +136,7 @@ TEST_F(TextFileTest, MissingFilesAndDirectoriesAreNotOpened) {
   EXPECT_FALSE(in.open_existing_for_reading(path("missing.txt")));
   EXPECT_FALSE(in.is_open());
   EXPECT_FALSE(fs::exists(path("missing.txt")));
-  EXPECT_FALSE(in.open_existing_for_reading(directory.string()));
+  EXPECT_FALSE(in.open_existing_for_reading(scratch.dir().string()));
   TextFile out;
   EXPECT_FALSE(out.open_replace_for_writing(path("no/such/dir/out.txt")));
 }
@@ -166,9 +173,7 @@ TEST_F(TextFileTest, CloseAndDeleteRemovesOnlyAnOpenFile) {
   EXPECT_FALSE(fs::exists(file));
 
   const std::string kept = path("kept.txt");
-  {
-    std::ofstream(kept) << "keep\n";
-  }
+  { write_text(kept, "keep\n"); }
   TextFile other;
   ASSERT_TRUE(other.open_existing_for_reading(kept));
   other.close();

@@ -15,13 +15,11 @@
 #include <vector>
 
 #include "bootstrap/samples/parametric_model.h"
+#include "run/run_options.h"
 #include "util/matrix.h"
 #include "util/name_list.h"
 #include "util/random.h"
 
-inline constexpr int kContinuousSamples = 2;   // GENMAN 2: cross-products of the series
-inline constexpr int kCategoryScores = 3;      // GENMAN 3: category numbers as scores
-inline constexpr int kPolychoricSamples = 4;   // GENMAN 4: polychoric correlations
 inline constexpr int kMaxThresholds = 10;      // threshold slots 1..10 of a variable
 
 struct ParametricSampleOptions {

@@ -19,4 +19,14 @@ inline constexpr double kLimitsUnavailable = 1e11;
 // q(0.95), q(0.975); all four are kLimitsUnavailable, with a note, when the
 // replicates have no spread or a quantile cannot be bracketed. Never stops
 // the run for such a sample; writes the smoothing's trace to the report.
+// The quantiles solve G(T(s(x))) = p, T the polynomial of the stage chosen
+// by BIC, s the target's standardisation and G its distribution function:
+// Phi for the normal target, the regularised incomplete gamma function for
+// the gamma target, the regularised incomplete beta function for the beta
+// target. The notes go to the report file: "NOTE: density-based confidence
+// limits unavailable, marked 1e+11", after the smoothing's own note (no
+// spread, or a target shape that is not positive), or followed by ": no
+// sign change brackets the quantile of probability" and the probability.
+// The fatal checks of the target fit (a CITARGET outside 1..3, a negative
+// given scale or shape) still stop the run.
 std::array<double, 4> density_ci_limits(RunState& run, const double* replicates, const std::array<double, 4>& brackets);

@@ -1,5 +1,5 @@
 // Samples draw for draw against an independent simulation of the same
-// streams: tests/data/bootstrap/samples/make_sample_references.py (numpy,
+// streams: tests/fixtures/bootstrap/samples/make_sample_references.py (numpy,
 // with its own Wichmann-Hill generator and polar normal deviates), committed
 // as sample_references.txt. The seeds after a parametric sample check that
 // exactly the listed number of deviates was drawn.

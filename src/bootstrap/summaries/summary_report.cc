@@ -1,0 +1,257 @@
+// The standard-error and confidence-interval report of one data set.
+#include <array>
+#include <cassert>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "bootstrap/summaries/bootstrap_summaries.h"
+#include "run/run_state.h"
+#include "util/fortran_format.h"
+#include "util/report_headings.h"
+#include "util/text_file.h"
+
+namespace {
+
+constexpr int kNumbersPerLine = 9;  // quantity numbers on one line of an index table
+constexpr int kTitleLength = 80;
+
+// AllParameters columns in the order of a table row: estimate, SE, then the
+// lower and upper limit of the normal, percentile, bias-corrected and
+// density intervals at 90%, then the same at 95%.
+constexpr std::array<int, kSummaryLength> kRowColumns = {1, 2, 3, 7, 4, 8, 5, 9, 6, 10, 11, 15, 12, 16, 13, 17, 14, 18};
+
+// The confidence-interval section of each CITYPE: its title after the level
+// and its column pairs at 90% and 95%.
+struct IntervalSection {
+  const char* title;
+  int lower90, upper90, lower95, upper95;
+};
+constexpr std::array<IntervalSection, 4> kIntervalSections = {{
+    {"%   Normal Theory CIs", 3, 7, 11, 15},
+    {"%   Percentile CIs", 4, 8, 12, 16},
+    {"%   Bias corrected CIs", 5, 9, 13, 17},
+    {"%   Density based CIs", 6, 10, 14, 18},
+}};
+
+const char* const kLegend[] = {
+    "Par.      = Parameter Numbers ",
+    "Estimate  = Point Estimate ",
+    "SE        = Standard error estimate ",
+    "NLower90  = The lower limit of 90% Normal theory interval",
+    "NUpper90  = The upper limit of 90% Normal theory interval",
+    "PLower90  = The lower limit of 90% Pecentile interval",
+    "PUpper90  = The upper limit of 90% Pecentile interval",
+    "BLower90  = The lower limit of 90% Bias-corrected interval",
+    "BUpper90  = The upper limit of 90% Bias-corrected interval",
+    "DLower90  = The lower limit of 90% Smoothed Density interval",
+    "DUpper90  = The upper limit of 90% Smoothed Density interval",
+    "NLower95  = The lower limit of 95% Normal theory interval",
+    "NUpper95  = The upper limit of 95% Normal theory interval",
+    "PLower95  = The lower limit of 95% Pecentile interval",
+    "PUpper95  = The upper limit of 95% Pecentile interval",
+    "BLower95  = The lower limit of 95% Bias-corrected interval",
+    "BUpper95  = The upper limit of 95% Bias-corrected interval",
+    "DLower95  = The lower limit of 95% Smoothed Density interval",
+    "DUpper95  = The upper limit of 95% Smoothed Density interval",
+};
+
+std::string name8(const std::string& name) { return pad_to(name, 8); }
+
+// The names of the columns, the first field from column 15, ten to a line.
+void write_heading_line(std::ostream& out, const NameList& names) {
+  std::vector<FormatItem> items;
+  for (int j = 1; j <= names.size(); ++j) items.emplace_back(name8(names(j)));
+  write_formatted(out, "(14X,10A10)", items);
+}
+
+// A row name in columns 1-10 and the numbers in 10-column fields, nine to a
+// line; a longer row continues under the numbers of its first line.
+void write_row_line(std::ostream& out, const std::string& name, const std::vector<int>& numbers) {
+  std::size_t next = 0;
+  do {
+    std::vector<FormatItem> items;
+    if (next == 0) items.emplace_back(name8(name));
+    for (std::size_t c = next; c < numbers.size() && c < next + kNumbersPerLine; ++c) items.emplace_back(numbers[c]);
+    write_formatted(out, next == 0 ? "(A10,9I10)" : "(10X,9I10)", items);
+    next += kNumbersPerLine;
+  } while (next < numbers.size());
+}
+
+void write_index_matrix(std::ostream& out, const IntMatrix& index, const NameList& row_names,
+                        const NameList& col_names) {
+  write_heading_line(out, col_names);
+  for (int i = 1; i <= index.rows(); ++i) {
+    std::vector<int> numbers;
+    for (int j = 1; j <= index.cols(); ++j) numbers.push_back(index(i, j));
+    write_row_line(out, row_names(i), numbers);
+  }
+}
+
+IntMatrix lag_slice(const IntMatrix3& index, int l) {
+  IntMatrix slice(index.dim2(), index.dim3());
+  for (int j = 1; j <= index.dim3(); ++j)
+    for (int i = 1; i <= index.dim2(); ++i) slice(i, j) = index(l, i, j);
+  return slice;
+}
+
+IntMatrix lag_slice(const IntLaggedArray& index, int l) {
+  IntMatrix slice(index.rows(), index.cols());
+  for (int j = 1; j <= index.cols(); ++j)
+    for (int i = 1; i <= index.rows(); ++i) slice(i, j) = index(l, i, j);
+  return slice;
+}
+
+}  // namespace
+
+void BootstrapSummaries::print_bootstrap_summaries() {
+  set_smoothing_job();
+  summarize_quantities();
+  if (spec.printtype == kPrintLevelTrace) {
+    print_quantity_numbers();
+    print_summary_table();
+  }
+  write_table_rows();
+  print_summary_matrices();
+}
+
+void BootstrapSummaries::set_smoothing_job() {
+  SmoothingControl& job = run.smoothing;
+  job.sample_size = run.boot.BNUMBER;
+  job.statistic_count = 1;
+  job.Ntarget = job.CITARGET;
+  job.max_degree = job.CIORDER;
+  job.print_level = spec.printtype;
+}
+
+void BootstrapSummaries::summarize(int k, double e, const ReplicateTable& BS, int position, std::optional<int> code) {
+  if (k == 0) return;
+  Vector result;
+  bootstrap_parameter_summary(run, e, replicates_of(BS, position), result, code);
+  for (int c = 1; c <= kSummaryLength; ++c) AllParameters(k, c) = result(c);
+}
+
+void BootstrapSummaries::summarize_quantities() {
+  QuantityIndex& x = quantity_index;
+  const EstimateTables& t = tables;
+  const int mv = spec.mv, nf = spec.nf;
+  for (int j = 1; j <= nf; ++j)
+    for (int i = 1; i <= mv; ++i) summarize(x.INDEX_L(i, j), t.E_L(i, j), t.BS_L, element_position(t.E_L, i, j));
+  for (int l = 1; l <= spec.nar; ++l)
+    for (int j = 1; j <= nf; ++j)
+      for (int i = 1; i <= nf; ++i)
+        summarize(x.INDEX_A(l, i, j), t.E_A(l, i, j), t.BS_A, element_position(t.E_A, l, i, j));
+  for (int l = 1; l <= spec.nma; ++l)
+    for (int j = 1; j <= nf; ++j)
+      for (int i = 1; i <= nf; ++i)
+        summarize(x.INDEX_B(l, i, j), t.E_B(l, i, j), t.BS_B, element_position(t.E_B, l, i, j));
+  // Variances on the logit scale, covariances and correlations on Fisher's z.
+  for (int j = 1; j <= nf; ++j)
+    for (int i = 1; i <= j; ++i) {
+      x.INDEX_Psi(j, i) = x.INDEX_Psi(i, j);
+      summarize(x.INDEX_Psi(i, j), t.E_Psi(i, j), t.BS_Psi, element_position(t.E_Psi, i, j),
+                i == j ? kLogitScale : kFisherZScale);
+    }
+  for (int i = 1; i <= mv; ++i) summarize(x.Index_eps(i), t.E_eps(i), t.BS_eps, i, kLogitScale);
+  for (int j = 1; j <= nf; ++j)
+    for (int i = 1; i <= j; ++i) {
+      x.INDEX_Theta11(j, i) = x.INDEX_Theta11(i, j);
+      summarize(x.INDEX_Theta11(i, j), t.E_Theta11(i, j), t.BS_Theta11, element_position(t.E_Theta11, i, j),
+                i == j ? kLogitScale : kFisherZScale);
+    }
+  for (int j = 1; j <= nf; ++j)
+    for (int i = 1; i <= j - 1; ++i) {
+      x.INDEX_Phi(0, j, i) = x.INDEX_Phi(0, i, j);
+      summarize(x.INDEX_Phi(0, i, j), t.E_Phi(0, i, j), t.BS_Phi, element_position(t.E_Phi, 0, i, j),
+                kFisherZScale);
+    }
+  for (int l = 1; l <= spec.nlag; ++l)
+    for (int j = 1; j <= nf; ++j)
+      for (int i = 1; i <= nf; ++i)
+        summarize(x.INDEX_Phi(l, i, j), t.E_Phi(l, i, j), t.BS_Phi, element_position(t.E_Phi, l, i, j),
+                  kFisherZScale);
+}
+
+void BootstrapSummaries::print_quantity_numbers() {
+  std::ostream& out = run.output_unit();
+  const QuantityIndex& x = quantity_index;
+  empty_lines(out, 2);
+  write_formatted(out, "('Indices for Model Parameters')", {});
+  empty_lines(out, 2);
+  write_formatted(out, "('Factor Loadings')", {});
+  write_index_matrix(out, x.INDEX_L, spec.mnames, spec.fnames);
+  for (int l = 1; l <= spec.nar; ++l) {
+    empty_lines(out, 1);
+    write_formatted(out, "('AR at Lag',I4)", {l});
+    write_index_matrix(out, lag_slice(x.INDEX_A, l), spec.fnames, spec.fnames);
+  }
+  for (int l = 1; l <= spec.nma; ++l) {
+    write_formatted(out, "('MA at Lag',I4)", {l});
+    write_index_matrix(out, lag_slice(x.INDEX_B, l), spec.fnames, spec.fnames);
+  }
+  empty_lines(out, 2);
+  write_formatted(out, "('Shock variable covariance matrix')", {});
+  write_index_matrix(out, x.INDEX_Psi, spec.fnames, spec.fnames);
+  empty_lines(out, 2);
+  write_formatted(out, "('Measurement Error Variances')", {});
+  for (int i = 1; i <= spec.mv; ++i) write_formatted(out, "(A10,I10)", {name8(spec.mnames(i)), x.Index_eps(i)});
+  empty_lines(out, 3);
+  write_formatted(out, "('Indices for Functions of Model Parameters')", {});
+  empty_lines(out, 2);
+  write_formatted(out, "('Predicted variable covariance matrix')", {});
+  write_index_matrix(out, x.INDEX_Theta11, spec.fnames, spec.fnames);
+  for (int l = 0; l <= spec.nlag; ++l) {
+    empty_lines(out, 1);
+    write_formatted(out, "('Lagged factor correlation matrix at Lag',I4)", {l});
+    write_index_matrix(out, lag_slice(x.INDEX_Phi, l), spec.fnames, spec.fnames);
+  }
+}
+
+void BootstrapSummaries::print_summary_table() {
+  std::ostream& out = run.output_unit();
+  empty_lines(out, 2);
+  write_formatted(out, "('Standard Errors and C.I.s')", {});
+  empty_lines(out, 1);
+  write_formatted(out,
+                  "(T1,'Par.',T6,'Estimate',T16,'     SE',T28,'NLower90',T38,'NUpper90',T50,'PLower90',T60,"
+                  "'PUpper90',T72,'BLower90',T82,'Bupper90',T94,'DLower90',T104,'DUpper90',T116,'NLower95',T126,"
+                  "'NUpper95',T138,'PLower95',T148,'PUpper95',T160,'BLower95',T170,'Bupper95',T182,'DLower95',"
+                  "T192,'DUpper95')",
+                  {});
+  for (int k = 1; k <= quantity_index.Ncount; ++k) {
+    std::vector<FormatItem> items{k};
+    for (const int c : kRowColumns) items.emplace_back(AllParameters(k, c));
+    write_formatted(out, "(I4,1X,F8.2,2X,F8.2,8(4X,F8.2,2X,F8.2))", items);
+  }
+  for (const char* line : kLegend) write_free(out, {std::string(line)});
+}
+
+void BootstrapSummaries::write_table_rows() {
+  std::ostream& tou = text_unit(run, kTableUnit);
+  for (int k = 1; k <= quantity_index.Ncount; ++k) {
+    std::vector<FormatItem> items{k};
+    for (const int c : kRowColumns) items.emplace_back(exported_number(AllParameters(k, c), 15, 4));
+    write_formatted(tou, "(I4,1X,18A15)", items);
+  }
+}
+
+void BootstrapSummaries::print_summary_matrices() {
+  std::ostream& out = run.output_unit();
+  const int decimals = spec.NDECIMAL;
+  print_dash_lines(out);
+  print_star_box_title(out, "Point Estimates");
+  print_ci_matrices(1.0, decimals, kEstimateColumn, spec.PFACTOR);
+  print_dash_lines(out);
+  print_star_box_title(out, "Bootstrap Standard Errors");
+  print_ci_matrices(0.0, decimals, kStandardErrorColumn, spec.PFACTOR);
+  print_dash_lines(out);
+  const int CILEVEL = run.boot.CILEVEL;
+  const int CITYPE = run.boot.CITYPE;
+  // Both are settled when the options are read.
+  assert(CILEVEL == 90 || CILEVEL == 95);
+  assert(1 <= CITYPE && CITYPE <= 4);
+  const IntervalSection& section = kIntervalSections[static_cast<std::size_t>(CITYPE - 1)];
+  print_star_box_title(out, pad_to(format_I(CILEVEL, 3) + section.title, kTitleLength));
+  if (CILEVEL == 90) print_ci_matrices(1.0, decimals, section.lower90, spec.PFACTOR, section.upper90);
+  else print_ci_matrices(1.0, decimals, section.lower95, spec.PFACTOR, section.upper95);
+}
