@@ -75,13 +75,19 @@ void squared_multiple_correlations(const Matrix& R0, Vector& SMC, std::ostream& 
   SMC.assign(mv, 0.0);
   Matrix invsigma(mv, mv, 0.0);
   if (invert_matrix_lu(R0, invsigma, console) == kConditionOk) {
-    for (int i = 1; i <= mv; ++i) SMC(i) = 1.0 - 1.0 / invsigma(i, i);
-    return;
+    bool finite = true;
+    for (int i = 1; i <= mv; ++i) {
+      SMC(i) = 1.0 - 1.0 / invsigma(i, i);
+      finite = finite && std::isfinite(SMC(i));
+    }
+    if (finite) return;
   }
-  // A singular R0 has no SMCs; the largest correlation of each variable is
-  // the customary substitute and a lower bound of its communality.
+  // A singular R0 has no SMCs (nor has one so near to singular that a
+  // diagonal element of its inverse is 0); the largest correlation of each
+  // variable is the customary substitute and a lower bound of its communality.
   report << "Note: The lag-0 correlation matrix is singular; each SMC is replaced by the largest absolute "
             "correlation of its variable.\n";
+  SMC.fill(0.0);
   for (int i = 1; i <= mv; ++i) {
     for (int j = 1; j <= mv; ++j) {
       if (j != i) SMC(i) = std::max(SMC(i), std::abs(R0(i, j)));

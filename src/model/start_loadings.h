@@ -7,8 +7,9 @@
 #include "util/matrix.h"
 #include "util/name_list.h"
 
-// SMC_i = 1 - 1/(R0^-1)_ii, or, when R0 cannot be inverted, the largest
-// |r_ij| over j != i (with a note in the report). SMC is resized to mv.
+// SMC_i = 1 - 1/(R0^-1)_ii, or, when R0 cannot be inverted or an SMC so
+// formed is not finite, the largest |r_ij| over j != i for every variable
+// (with a note in the report). SMC is resized to mv.
 void squared_multiple_correlations(const Matrix& R0, Vector& SMC, std::ostream& report, std::ostream& console);
 
 // Unrotated ordinary least-squares loadings (mv, nf; resized) of R0 (mv x

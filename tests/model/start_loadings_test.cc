@@ -37,6 +37,29 @@ TEST(SquaredMultipleCorrelations, EquicorrelatedAndSingular) {
             "correlation of its variable.\n");
 }
 
+// An indefinite R0 can be inverted and still have a 0 on the diagonal of
+// its inverse (variables 2 and 3 identical, 1 correlated with them unequally):
+// 1 - 1/0 is no SMC, so the substitute stands in for every variable.
+TEST(SquaredMultipleCorrelations, AnInverseWithAZeroDiagonalGivesTheSubstitute) {
+  const Matrix R0 = [] {
+    Matrix m = identity_matrix(3);
+    m(1, 2) = m(2, 1) = 0.5;
+    m(1, 3) = m(3, 1) = -0.5;
+    m(2, 3) = m(3, 2) = 1.0;
+    return m;
+  }();
+  Vector SMC;
+  std::ostringstream report;
+  std::ostringstream console;
+  squared_multiple_correlations(R0, SMC, report, console);
+  EXPECT_EQ(SMC(1), 0.5);
+  EXPECT_EQ(SMC(2), 1.0);
+  EXPECT_EQ(SMC(3), 1.0);
+  EXPECT_EQ(report.str(),
+            "Note: The lag-0 correlation matrix is singular; each SMC is replaced by the largest absolute "
+            "correlation of its variable.\n");
+}
+
 TEST(ChooseMarkerPairs, GreedyInDescendingOrderWithStableTies) {
   struct Case {
     const char* what;
