@@ -176,15 +176,19 @@ void scale_to_correlations(LaggedArray& Sigma, Vector& sd_sigma, const NameList&
 
 void require_finite_lagged_matrices(const LaggedArray& Sigma, const NameList& names, const std::string& where,
                                     std::ostream& report, std::ostream& console) {
-  for (int j = 1; j <= Sigma.cols(); ++j)
-    for (int i = 1; i <= Sigma.rows(); ++i)
-      for (int k = 0; k <= Sigma.max_lag(); ++k) {
-        if (std::isfinite(Sigma(k, i, j))) continue;
-        stop_with_error(report, console,
-                        " ERROR: the lagged matrices of " + where + " are not finite at lag " + std::to_string(k) +
-                            " (" + trim_name(names, i) + " with " + trim_name(names, j) +
-                            "): the data hold values too large for their sums of products and their scaling");
-      }
+  const auto stop_at = [&](int k, int i, int j) {
+    stop_with_error(report, console,
+                    " ERROR: the lagged matrices of " + where + " are not finite at lag " + std::to_string(k) + " (" +
+                        trim_name(names, i) + " with " + trim_name(names, j) +
+                        "): the data hold values too large for their sums of products and their scaling");
+  };
+  // The lag-0 variances first: an overflowing variable shows there by name.
+  for (int i = 1; i <= Sigma.rows(); ++i)
+    if (!std::isfinite(Sigma(0, i, i))) stop_at(0, i, i);
+  for (int k = 0; k <= Sigma.max_lag(); ++k)
+    for (int j = 1; j <= Sigma.cols(); ++j)
+      for (int i = 1; i <= Sigma.rows(); ++i)
+        if (!std::isfinite(Sigma(k, i, j))) stop_at(k, i, j);
 }
 
 void weight_polychoric_lags(LaggedArray& Sigma, int NT) {

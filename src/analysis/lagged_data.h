@@ -53,8 +53,8 @@ void scale_to_correlations(LaggedArray& Sigma, Vector& sd_sigma, const NameList&
 // Stops the run when an element of Sigma is not finite (data whose values
 // overflow their sums of products or their scaling): a message naming where
 // (e.g. "data set 1, individual 2"), the lag and the cell's variables goes to
-// the report and the console. Every later step would otherwise turn the whole
-// fit into NaN.
+// the report and the console; a lag-0 variance is named before any other
+// cell. Every later step would otherwise turn the whole fit into NaN.
 void require_finite_lagged_matrices(const LaggedArray& Sigma, const NameList& names, const std::string& where,
                                     std::ostream& report, std::ostream& console);
 

@@ -153,6 +153,17 @@ TEST(RequireFiniteLaggedMatrices, AValueThatIsNotFiniteStopsNamingWhereTheLagAnd
     EXPECT_EQ(report.str(), message);
     EXPECT_EQ(console.str(), message);
   }
+  // An overflowing variance is named, though a cell before it in storage
+  // order is not finite either.
+  LaggedArray Sigma = finite;
+  Sigma(1, 1, 1) = std::numeric_limits<double>::quiet_NaN();
+  Sigma(0, 2, 2) = std::numeric_limits<double>::infinity();
+  std::ostringstream report;
+  EXPECT_THROW(require_finite_lagged_matrices(Sigma, names, "data set 1, individual 1", report, report), FatalStop);
+  EXPECT_EQ(report.str().find(" ERROR: the lagged matrices of data set 1, individual 1 are not finite at lag 0 (ALERT "
+                              "with ALERT)"),
+            0u)
+      << report.str();
 }
 
 TEST(WriteLag0Dump, SixValuesToALine) {
