@@ -152,6 +152,12 @@ std::string format_A(std::string_view text, int w) {
   return std::string(width - text.size(), ' ') + std::string(text);
 }
 
+std::string exported_number(double x, int w, int d) {
+  if (std::isnan(x)) return format_A("NaN", w);
+  if (std::isinf(x)) return format_A(x < 0.0 ? "-Inf" : "Inf", w);
+  return format_E(x, w, d);
+}
+
 // ---------------------------------------------------------------------------
 // Format strings
 

@@ -285,4 +285,13 @@ TEST(WriteFree, StartsWithABlankAndReadsBackExactly) {
   EXPECT_EQ(free_format_number(-kInf), "-Inf");
 }
 
+TEST(ExportedNumber, NonFiniteValuesAsOtherProgramsReadThem) {
+  // Not gfortran's "Infinity": R reads NaN, Inf and -Inf.
+  EXPECT_EQ(exported_number(kNaN, 15, 5), "            NaN");
+  EXPECT_EQ(exported_number(kInf, 20, 10), "                 Inf");
+  EXPECT_EQ(exported_number(-kInf, 15, 4), "           -Inf");
+  EXPECT_EQ(exported_number(-0.5, 15, 5), format_E(-0.5, 15, 5));
+  EXPECT_EQ(exported_number(1.5e-120, 15, 4), "    0.1500E-119");
+}
+
 }  // namespace
