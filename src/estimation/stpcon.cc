@@ -27,8 +27,9 @@ inline constexpr int kExitLimit = -6;           // a bounded row out after its f
 double& at(Vector& H, int i, int j) { return H(i >= j ? packed_index(i, j) : packed_index(j, i)); }
 
 [[noreturn]] void call_error(std::ostream& report, const std::string& message) {
-  report << "\n\n" << message << '\n' << " ERROR IN CALL TO STPCON" << '\n';
-  throw FatalStop{};
+  const std::string lines = message + "\n ERROR IN CALL TO STPCON\n";
+  report << "\n\n" << lines;
+  throw FatalStop{lines};
 }
 
 struct Layout {
