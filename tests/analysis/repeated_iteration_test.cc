@@ -19,7 +19,8 @@
 
 #include "analysis/model_analysis.h"
 #include "analysis_test_support.h"
-#include "fit_test_support.h"
+#include "support/fit_models.h"
+#include "support/program_run.h"
 #include "support/text_lines.h"
 
 namespace {
@@ -39,14 +40,6 @@ Minimum reference_minimum(const std::string& name) {
   }
   ADD_FAILURE() << "no reference for " << name;
   return m;
-}
-
-// The specification with further options before the closing semicolon.
-std::string with_options(const std::string& name, const std::string& options) {
-  std::string text = read_fixture(name);
-  const std::string end = "KILLFILE=0;";
-  text.replace(text.find(end), end.size(), "KILLFILE=0" + options + ";");
-  return text;
 }
 
 // The SSR column of the final row of each iteration table (the point the
@@ -92,7 +85,7 @@ TEST(RepeatedIteration, ReachesTheLeastSquaresMinimumAfterARunawayFromADoubtfulS
 
 TEST(RepeatedIteration, AFitThatConvergesFromADoubtfulStartIsNotRepeated) {
   const Minimum expected = reference_minimum("persistent_arma_18_cor.inp");
-  FitRun a(with_options("persistent_arma_18_cor.inp", ", PRINT=3"));
+  FitRun a(with_options(read_fixture("persistent_arma_18_cor.inp"), ", PRINT=3"));
   ModelAnalysis& analysis = a.fit_once();
   const std::string report = a.report.str();
   EXPECT_EQ(count_of(report, "Note: Starting values for Moving Average Weights are doubtful."), 1);
@@ -111,7 +104,7 @@ TEST(RepeatedIteration, WhenNeitherIterationConvergesTheLowerPenalisedFitStands)
   // against 1.533); three let the repeated one pass it (0.0467 against 0.221).
   for (const Case& c : {Case{", MAXIT=1", true}, Case{", MAXIT=3", false}}) {
     SCOPED_TRACE(c.options);
-    FitRun a(with_options("persistent_arma_21_cor.inp", c.options));
+    FitRun a(with_options(read_fixture("persistent_arma_21_cor.inp"), c.options));
     ModelAnalysis& analysis = a.fit_once();
     const std::string report = a.report.str();
     EXPECT_FALSE(analysis.iteration_converged());

@@ -23,7 +23,7 @@
 namespace {
 
 IntMatrix reference_codes() {
-  const auto rows = read_reference_rows("lagged_codes.txt");
+  const auto rows = read_reference_rows(data_fixture_path("lagged_codes.txt"));
   const int nt = static_cast<int>(rows[0][0]);
   const int p = static_cast<int>(rows[0][1]);
   IntMatrix codes(nt, p);
@@ -39,19 +39,10 @@ struct LaggedReference {
   std::vector<std::vector<double>> thresholds;  // v, then slots 1..K-1
 };
 
+// The file's "r" lines and its "t" lines.
 LaggedReference read_lagged_reference() {
-  std::ifstream in(data_fixture_path("lagged_reference.txt"));
-  LaggedReference ref;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string kind, token;
-    fields >> kind;
-    std::vector<double> v;
-    while (fields >> token) v.push_back(std::strtod(token.c_str(), nullptr));
-    (kind == "r" ? ref.r : ref.thresholds).push_back(v);
-  }
-  return ref;
+  NamedReferenceRows rows = read_named_reference_rows(data_fixture_path("lagged_reference.txt"));
+  return {rows["r"], rows["t"]};
 }
 
 IntMatrix columns_of(const IntMatrix& codes, const std::vector<int>& which) {

@@ -10,6 +10,7 @@
 #include "model/ldl_covariance.h"
 #include "model/process_model.h"
 #include "start_references.h"
+#include "support/name_lists.h"
 #include "support/test_models.h"
 #include "util/matrix_algebra.h"
 
@@ -19,8 +20,7 @@ ModelSpecification exploratory_model(int mv, int nf, int nar, int nma, int nlag,
   ModelSpecification spec =
       make_test_specification({.mv = mv, .nf = nf, .nar = nar, .nma = nma, .nlag = nlag, .fatype = 1});
   spec.printtype = printtype;
-  spec.mnames.assign(mv, "");
-  for (int i = 1; i <= mv; ++i) spec.mnames(i) = "V" + std::to_string(i);
+  spec.mnames = numbered_names("V", mv);
   return spec;
 }
 

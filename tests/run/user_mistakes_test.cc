@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/program_run.h"
 #include "support/test_paths.h"
 #include "support/text_files.h"
+#include "support/text_lines.h"
 
 namespace {
 
@@ -48,10 +48,7 @@ struct SpecificationLines {
 };
 
 SpecificationLines example_lines(const std::string& name) {
-  std::istringstream in(read_required_text(example_path(name + ".inp")));
-  SpecificationLines spec;
-  for (std::string l; std::getline(in, l);) spec.lines.push_back(l);
-  return spec;
+  return {lines_of(read_required_text(example_path(name + ".inp")))};
 }
 
 // Where a message must stand; it must be absent from the other places.

@@ -17,6 +17,7 @@
 #include "analysis/fit_result_record.h"
 #include "support/scratch_directory.h"
 #include "support/stream_run.h"
+#include "support/summaries_run.h"
 #include "support/test_paths.h"
 #include "support/text_files.h"
 #include "support/text_lines.h"
@@ -98,20 +99,9 @@ struct TestsRun {
 
 // A fit-result record of the sizes, all zeros but its fit value.
 inline void write_F(RecordFile& file, double F, const ModelRecordSizes& s) {
-  FitResultRecord r;
-  r.F = F;
-  r.loadings.assign(s.p, s.m, 0.0);
-  r.eps.assign(s.p, 0.0);
-  r.psi.assign(s.m, s.m, 0.0);
-  r.A.assign(s.a, s.m, s.m, 0.0);
-  r.B.assign(s.q, s.m, s.m, 0.0);
-  r.phi.assign(s.L, s.m, s.m, 0.0);
-  r.Theta11.assign(s.m, s.m, 0.0);
-  write_fit_result_record(file, r, s);
-}
-
-inline ModelRecordSizes sizes_of(const ModelSpecification& s) {
-  return ModelRecordSizes{s.mv, s.nf, s.nar, s.nma, s.nlag};
+  std::vector<double> values(static_cast<std::size_t>(stream_length(s)), 0.0);
+  values[0] = F;
+  write_fit_result_record(file, record_of(values, s), s);
 }
 
 // The statistics of a .statistics file: "sample k value" and

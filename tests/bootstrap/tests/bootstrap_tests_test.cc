@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/golden_report_support.h"
+#include "support/golden_report.h"
 #include "bootstrap_tests_support.h"
 #include "util/fatal_stop.h"
 #include "util/fortran_format.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/golden_report_support.h"
+#include "support/golden_report.h"
 #include "bootstrap_tests_support.h"
 #include "util/fortran_format.h"
 
