@@ -363,10 +363,13 @@ class FormatParser {
 
 // Carries out a parsed format over the items, record by record: into the
 // records it returns, or, given a stream, onto the stream, each record
-// followed by '\n'.
+// followed by '\n'. Each record is made in the given text, emptied first.
 class FormatWriter {
  public:
-  explicit FormatWriter(const std::vector<FormatItem>& items, std::ostream* out = nullptr) : items(items), out(out) {}
+  FormatWriter(const std::vector<FormatItem>& items, std::string& record, std::ostream* out = nullptr)
+      : items(items), out(out), record(record) {
+    record.clear();
+  }
 
   std::vector<std::string> run(const std::vector<FormatNode>& nodes) {
     // Reversion restarts at the last top-level group, or at the start.
@@ -458,8 +461,8 @@ class FormatWriter {
 
   const std::vector<FormatItem>& items;
   std::ostream* const out;
+  std::string& record;
   std::size_t next_item = 0;
-  std::string record;
   std::size_t column = 0;
   std::vector<std::string> records;
 };
@@ -486,11 +489,14 @@ const std::vector<FormatNode>& parsed_format(std::string_view format) {
 }  // namespace
 
 std::vector<std::string> format_records(std::string_view format, const std::vector<FormatItem>& items) {
-  return FormatWriter(items).run(parsed_format(format));
+  std::string record;
+  return FormatWriter(items, record).run(parsed_format(format));
 }
 
 void write_formatted(std::ostream& out, std::string_view format, const std::vector<FormatItem>& items) {
-  FormatWriter(items, &out).run(parsed_format(format));
+  // The record keeps its storage from one write to the next.
+  static std::string record;
+  FormatWriter(items, record, &out).run(parsed_format(format));
 }
 
 // ---------------------------------------------------------------------------
