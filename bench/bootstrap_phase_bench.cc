@@ -23,6 +23,7 @@
 #include "run/main_program.h"
 #include "program_services.h"
 #include "run/side_files.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -59,10 +60,10 @@ std::string standard_problem(int BNUMBER) {
   return text.str();
 }
 
+// One directory for the whole benchmark run, removed at its end.
 std::filesystem::path scratch() {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "corvantide_bootstrap_bench";
-  std::filesystem::create_directories(dir);
-  return dir;
+  static const ScratchDirectory dir;
+  return dir.dir();
 }
 
 double run_seconds(int BNUMBER, int killfile = 1) {

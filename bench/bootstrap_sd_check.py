@@ -22,23 +22,7 @@ import tempfile
 
 import numpy as np
 
-P, M, NLAG = 6, 2, 2
-LOAD = np.array([[0.8, 0], [0.7, 0], [0.6, 0], [0, 0.8], [0, 0.7], [0, 0.6]])
-A = np.array([[0.5, 0.2], [0.0, 0.4]])
-PHI0 = np.array([[1.0, 0.3], [0.3, 1.0]])
-PSI = PHI0 - A @ PHI0 @ A.T  # stationary factors with unit variances
-EPS = 1.0 - (LOAD ** 2).sum(axis=1)
-
-
-def simulate(rng, nt, burn=300):
-    root = np.linalg.cholesky(PSI)
-    f = np.zeros(M)
-    series = []
-    for t in range(nt + burn):
-        f = A @ f + root @ rng.normal(size=M)
-        if t >= burn:
-            series.append(LOAD @ f + np.sqrt(EPS) * rng.normal(size=P))
-    return np.array(series)
+from standard_problem import M, P, simulate
 
 
 def specification(options, datasets):

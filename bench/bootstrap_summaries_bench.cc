@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
-#include "../tests/bootstrap/summaries/summaries_test_models.h"
 #include "bootstrap/summaries/bootstrap_summaries.h"
 #include "bootstrap/summaries/parameter_summary.h"
+#include "support/summaries_run.h"
 
 namespace {
 

@@ -26,23 +26,9 @@ import warnings  # noqa: E402
 
 import numpy as np  # noqa: E402
 
-P, M, NT = 6, 2, 200
-LOAD = np.array([[0.8, 0], [0.7, 0], [0.6, 0], [0, 0.8], [0, 0.7], [0, 0.6]])
-A = np.array([[0.5, 0.2], [0.0, 0.4]])
-PHI0 = np.array([[1.0, 0.3], [0.3, 1.0]])
-PSI = PHI0 - A @ PHI0 @ A.T
-EPS = 1.0 - (LOAD ** 2).sum(axis=1)
+from standard_problem import M, simulate  # noqa: E402
 
-
-def simulate(rng, nt, burn=300):
-    root = np.linalg.cholesky(PSI)
-    f = np.zeros(M)
-    rows = []
-    for t in range(nt + burn):
-        f = A @ f + root @ rng.normal(size=M)
-        if t >= burn:
-            rows.append(LOAD @ f + np.sqrt(EPS) * rng.normal(size=P))
-    return np.array(rows)
+NT = 200
 
 
 def specification(x, bnumber):

@@ -48,7 +48,7 @@ Vector strict_lower_part(const Vector& k, int n) {
 
 void ModelAnalysis::report_final_estimates() {
   std::ostream& report = run.report_unit();
-  Vector estimates = gauss_newton.final_parameters();
+  Vector estimates = final_iteration().final_parameters();
   engine.unpack_free_parameters(estimates);
   print_dash_line(report);
   print_star_box_title(report, run.context.title);
@@ -85,7 +85,7 @@ void ModelAnalysis::report_final_estimates() {
     ::write_fitted_model_record(record_unit(run, kFittedModelUnit), record, fitted_model_sizes());
   }
   report_variance_tables();
-  const StpconCounters& counters = gauss_newton.stpcon_counters();
+  const StpconCounters& counters = final_iteration().stpcon_counters();
   if (counters.nrep != 0 || counters.nacb != 0 || counters.ninc != 0) report_problem_parameters();
 }
 
@@ -175,8 +175,8 @@ void ModelAnalysis::report_problem_parameters() {
   print_boxed_heading(report, "Problem parameters");
   write_formatted(report, "(A20,5X,A10,5X,A12)",
                   {std::string("Parameter Name"), std::string("Problem"), std::string("Value")});
-  const IntVector& INB = gauss_newton.status_codes();
-  const Vector& Plo = gauss_newton.lower_bounds();
+  const IntVector& INB = final_iteration().status_codes();
+  const Vector& Plo = final_iteration().lower_bounds();
   for (int k = 1; k <= fit.npar(); ++k) {
     std::string problem;
     switch (INB(k)) {

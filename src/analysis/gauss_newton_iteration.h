@@ -87,6 +87,9 @@ class GaussNewtonIteration {
   // of the best point (or the last forced step) otherwise.
   int final_nrep() const { return converged_mark ? counters.nrep : best_nrep; }
   int final_nacb() const { return converged_mark ? counters.nacb : best_nacb; }
+  // Half the penalised SSR (P.SSR / 2) of the final point: after an
+  // unconverged ending that of the best point, by which such endings compare.
+  double final_half_penalised_ssr() const { return inf_iteration[1]; }
 
  private:
   void prepare(const GaussNewtonData& data, const LaggedArray& rep_sigma, double fit_value, std::ostream& report);

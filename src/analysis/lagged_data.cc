@@ -8,6 +8,7 @@
 
 #include "efa/symmetric_eigen.h"
 #include "run/specification_defaults.h"
+#include "util/data_layout.h"
 #include "util/fatal_stop.h"
 #include "util/fortran_format.h"
 #include "util/free_format_reader.h"
@@ -26,7 +27,7 @@ std::string trim_name(const NameList& names, int i) {
 [[noreturn]] void stop_with_error(std::ostream& report, std::ostream& console, const std::string& message) {
   report << message << '\n';
   console << message << std::endl;
-  throw FatalStop{};
+  throw FatalStop{message + '\n'};
 }
 
 Matrix lag_matrix(const LaggedArray& Sigma, int k) {
@@ -99,16 +100,44 @@ void read_lagged_correlation_block(std::istream& in, LaggedArray& Sigma, const s
   const FreeReadResult read = read_free_reals(in, Sigma.size(), values);
   if (read.status == FreeReadStatus::bad_value)
     stop_with_error(report, console,
-                    " ERROR: the lagged correlation matrices of " + where + " cannot be read: \"" + read.bad_token +
-                        "\" is not a number");
+                    " ERROR: the lagged correlation matrices of " + where + " cannot be read: line " +
+                        std::to_string(read.end_line) + ": \"" + read.bad_token + "\" is not a number");
   if (static_cast<int>(values.size()) < Sigma.size())
     stop_with_error(report, console,
                     " ERROR: the lagged correlation matrices of " + where + " end after " +
-                        std::to_string(values.size()) + " of their " + std::to_string(Sigma.size()) + " values");
+                        std::to_string(values.size()) + " of their " + std::to_string(Sigma.size()) + " values, " +
+                        where_list_ended(read));
+  const LayoutMisfit misfit = layout_misfit(read, one_record_per_line(read, m) ? m : 0);
+  if (misfit.kind != LayoutMisfit::Kind::none)
+    stop_with_error(report, console,
+                    " ERROR: the lagged correlation matrices of " + where + " cannot be read: " +
+                        describe_misfit(misfit, m, "matrix row"));
   std::size_t n = 0;
   for (int k = 0; k <= K; ++k)
     for (int i = 1; i <= m; ++i)
       for (int j = 1; j <= m; ++j) Sigma(k, i, j) = values[n++];
+}
+
+void note_unread_data(std::istream& in, std::ostream& output, std::ostream& console) {
+  long count = 0;
+  long first_line = 0;
+  std::string line;
+  while (read_text_record(in, line)) {
+    for (std::size_t k = 0; k < line.size();) {
+      if (line[k] == ' ' || line[k] == ',') {
+        ++k;
+        continue;
+      }
+      while (k < line.size() && line[k] != ' ' && line[k] != ',') ++k;
+      if (count++ == 0) first_line = text_records_read(in);
+    }
+  }
+  if (count == 0) return;
+  const std::string note = "Note: " + std::to_string(count) + (count == 1 ? " value follows" : " values follow") +
+                           " the last data block, from line " + std::to_string(first_line) +
+                           " of the input file on; no data set reads them. Check NT, NSUB and ISAMPLE.";
+  output << note << '\n';
+  console << note << std::endl;
 }
 
 void write_lag0_dump(std::ostream& report, const LaggedArray& Sigma) {

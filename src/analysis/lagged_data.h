@@ -24,11 +24,20 @@ void settle_decimals(ModelSpecification& spec, std::ostream& report);
 
 // Reads one individual's lagged correlation (or covariance) matrices in free
 // format into Sigma (its extents give K and mv): for each lag, for each row,
-// the mv values of the row, spread over lines in any way. Too few values or
-// a value that is not a number writes a message naming where (e.g. "data
-// set 1, individual 2") to the report and the console and stops the run.
+// the mv values of the row, spread over lines in any way that keeps the
+// layout rules of data_layout.h (one row per line when the first line holds
+// mv values). Too few values, a value that is not a number or a broken
+// layout writes a message naming where (e.g. "data set 1, individual 2")
+// and the line to the report and the console and stops the run.
 void read_lagged_correlation_block(std::istream& in, LaggedArray& Sigma, const std::string& where,
                                    std::ostream& report, std::ostream& console);
+
+// Once the last observed data set is read: reads the specification file to
+// its end and, when values are left there, writes one "Note:" line with
+// their count and the line of the first to the output file and the console.
+// Values that no data set takes mean NT, NSUB or ISAMPLE smaller than the
+// data: the analysis goes on with what it has read.
+void note_unread_data(std::istream& in, std::ostream& output, std::ostream& console);
 
 // The lag-0 matrix of Sigma row after row, six values to a line in F8.3.
 void write_lag0_dump(std::ostream& report, const LaggedArray& Sigma);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <ostream>
+#include <string>
 
 #include "analysis/lagged_data.h"
 #include "analysis/lagged_matrix_record.h"
@@ -30,6 +31,7 @@ void ModelAnalysis::run_model_analysis(bool is_original_data, const AnalysisUnit
     return;
   }
   iterate_gauss_newton();
+  repeat_unconverged_iteration();
   spec.nlag = spec.NLCF;  // the reports of the estimates cover the reported lags
   report_final_estimates();
   if (spec.fatype == kConfirmatory || spec.nf == 1) report_unrotated_solution();
@@ -76,6 +78,8 @@ void ModelAnalysis::run_data_phase(bool is_original_data, const AnalysisUnits& u
   clear_status_fields();
   allocate_data_arrays();
   for (int s = 1; s <= spec.nsubject; ++s) read_individual(s, is_original_data, units);
+  if (is_original_data && observed_data_sets == run.boot.ISAMPLE)
+    note_unread_data(run.input_unit(), run.output_unit(), run.console());
   if (model == 1 && spec.PFACTOR == 1) lagged_sum_of_squares_value = lagged_sum_of_squares_of(Tsigma, L);
   Sigma = pool_individuals(Tsigma, L);
   first_call_done = true;
@@ -89,6 +93,7 @@ void ModelAnalysis::adjust_entry_options() {
 void ModelAnalysis::clear_status_fields() {
   BootTheta11.assign(spec.nf, spec.nf, 0.0);
   NFLAG.fill(0);
+  kept_first_iteration.reset();
   singular_psi_flag = 0;
   singular_phi0_flag = 0;
   fit.loadfix_fake.assign(spec.mv, spec.nf, 0);
@@ -185,11 +190,11 @@ void ModelAnalysis::delete_flagged_variables() {
       if (spec.Deleted_variables(i) != 0) SmallSD(i) = 1;
   settled_deletion = delete_manifest_variables(spec, fit.loadfix_fake, SmallSD, Sigma, Tsigma, run.report_unit());
   if (spec.mv < spec.nf) {
-    write_formatted(run.report_unit(),
-                    "(' ERROR: after the deletion ',I4,' manifest variables remain, fewer than the ',I4,' factors.')",
-                    {spec.mv, spec.nf});
+    const std::string line = " ERROR: after the deletion " + format_I(spec.mv, 4) +
+                             " manifest variables remain, fewer than the " + format_I(spec.nf, 4) + " factors.\n";
+    run.report_unit() << line;
     run.console() << " ERROR: fewer manifest variables than factors remain after the deletion" << std::endl;
-    throw FatalStop{};
+    throw FatalStop{line};
   }
 }
 

@@ -7,6 +7,7 @@
 // reports are released at the end of every call, while the iteration keeps
 // its arrays for the next fit.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,8 +65,8 @@ class ModelAnalysis {
   double fitted_value() const { return fit_value; }
   const std::array<int, kStatusFlagCount>& status_flags() const { return NFLAG; }
   const StartValueArrays& starting_values() const { return start; }
-  int iterations_run() const { return gauss_newton.iterations_run(); }
-  bool iteration_converged() const { return gauss_newton.converged(); }
+  int iterations_run() const { return final_iteration().iterations_run(); }
+  bool iteration_converged() const { return final_iteration().converged(); }
 
   // The printout of a solution raises NFLAG 5 (AR weights not stationary)
   // and NFLAG 6 (MA weights not identified); it never lowers them.
@@ -99,6 +100,7 @@ class ModelAnalysis {
   void report_measurement_error_variances();    // Yule-Walker exit, before its solution
   void write_fitted_model_record();             // OUTBINA = 1
   void rotate_and_report_yule_walker(bool is_original_data);  // Yule-Walker solution and its fit-result record
+  void repeat_unconverged_iteration();          // unconverged from doubtful MA weights: once more, halved
   void report_final_estimates();                // rescaling, estimates, problem parameters
   void report_unrotated_solution();             // per individual; one-factor fit-result record
   void rotate_exploratory_solution(bool is_original_data);  // rotation and its fit-result record
@@ -148,6 +150,7 @@ class ModelAnalysis {
   void pack_starting_values();
   void compute_weighted_ssr();
   void rescale_variables(Vector& estimates);
+  bool has_free_process_weights() const;
   void set_boundary_flags(const Vector& eps, const Vector& dpsi, const Vector& dtheta);
   void report_variance_tables();
   void print_final_solution();
@@ -196,7 +199,23 @@ class ModelAnalysis {
   // and the iteration, which keeps its own state from fit to fit.
   ProcessModel process{spec, fit};
   GaussNewtonIteration gauss_newton{engine, spec, fit, run.iteration};
+  // A repeated iteration that does not converge and ends above the first
+  // leaves the first iteration's final point to the estimates: its copy,
+  // held until the next fit, with the SSR, implied matrices and status flags
+  // of that point.
+  struct FirstIteration {
+    GaussNewtonIteration iteration;
+    LaggedArray rep_sigma;
+    double fit_value = 0.0;
+    std::array<int, kStatusFlagCount> NFLAG{};
+  };
+  std::optional<FirstIteration> kept_first_iteration;
+  // The iteration whose final point the estimates and reports take.
+  const GaussNewtonIteration& final_iteration() const {
+    return kept_first_iteration ? kept_first_iteration->iteration : gauss_newton;
+  }
   StartValueArrays start;
+  Vector numbered_para;          // para as numbered, before the start is packed (rho and xi start there)
   double fit_value = 0.0;        // SSR of the current point (last accepted or forced step)
   LaggedArray rep_sigma;         // (L, mv, mv): implied manifest matrices of the current point
   LaggedArray resid_sigma;       // (L, mv, mv): last individual's weighted squared residuals

@@ -49,9 +49,11 @@ void pack_weights(const IntMatrix3& fix, Matrix3& val, const Matrix3& start, Vec
 
 void ModelAnalysis::find_starting_values() {
   assert(spec.nar + spec.nma > 0);  // refused when the specification is settled
+  start.doubtful_ma_weights = false;  // only start_com fits MA weights
   if (spec.inbina == 1) read_starting_record();
   else compute_starting_values();
   adjust_starting_values();
+  numbered_para = fit.para;
 }
 
 void ModelAnalysis::read_starting_record() {

@@ -6,25 +6,40 @@
 #include <string>
 #include <vector>
 
+#include "util/data_layout.h"
 #include "util/fatal_stop.h"
 #include "util/fortran_format.h"
 #include "util/free_format_reader.h"
 
 namespace {
 
-void write_read_error(std::ostream& out, const CategoryBlockLabel& label, int case_number) {
-  write_free(out, {std::string("*** Error: cannot read data file. Some possible causes:")});
-  write_free(out, {std::string("*** (1) Number of cases or variables is incorrect.")});
-  write_free(out, {std::string("*** (2) Data does not consist of integers.")});
-  write_free(out, {std::string("*** Data set ") + std::to_string(label.dataset) + ", individual " +
-                   std::to_string(label.individual) + ": case " + std::to_string(case_number) +
-                   " could not be read."});
+// The lines go to the report, then the console; the stop carries them to
+// the output file.
+[[noreturn]] void stop_with_lines(std::ostream& report_unit, std::ostream& console, const std::string& lines) {
+  report_unit << lines;
+  console << lines;
+  throw FatalStop{lines};
 }
 
-void write_range_error(std::ostream& out, int v) {
-  write_free(out, {std::string("*** Error: range of values for variable number"), v});
-  write_free(out, {std::string("*** exceeds the limits of this program.")});
-  write_free(out, {std::string("***    MAX - MIN + 1 cannot exceed 10.")});
+// The three lines of a case that cannot be read, then where: the data set,
+// the individual, the case and what went wrong on which line.
+[[noreturn]] void stop_on_unreadable_case(std::ostream& report_unit, std::ostream& console,
+                                          const CategoryBlockLabel& label, int case_number,
+                                          const std::string& cause) {
+  stop_with_lines(report_unit, console,
+                  free_format_line({std::string("*** Error: cannot read data file. Some possible causes:")}) +
+                      free_format_line({std::string("*** (1) Number of cases or variables is incorrect.")}) +
+                      free_format_line({std::string("*** (2) Data does not consist of integers.")}) +
+                      free_format_line({std::string("*** Data set ") + std::to_string(label.dataset) +
+                                        ", individual " + std::to_string(label.individual) + ": case " +
+                                        std::to_string(case_number) + " could not be read: " + cause}));
+}
+
+std::string read_failure(const FreeReadResult& result, int codes_read, int p) {
+  if (result.status == FreeReadStatus::bad_value)
+    return "line " + std::to_string(result.end_line) + ": \"" + result.bad_token + "\" is not an integer.";
+  return std::to_string(codes_read) + " of its MV = " + std::to_string(p) + " codes were read " +
+         where_list_ended(result) + ".";
 }
 
 constexpr long long kMaxSpread = 10;
@@ -50,25 +65,29 @@ void read_raw_data(std::istream& input_unit, std::ostream& report_unit, std::ost
   assert(nt >= 1 && p >= 1);
   datamatrix.assign(nt, p, 0);
   std::vector<int> codes;
+  // The first case decides the layout: one case per line when its first
+  // line holds exactly p codes.
+  int per_line = 0;
   for (int i = 1; i <= nt; ++i) {
     const FreeReadResult result = read_free_integers(input_unit, p, codes);
     // A "/" or the end of the file before the p-th code is as fatal as a
     // bad item: the missing codes are never silently taken as zeros.
-    if (result.status != FreeReadStatus::ok || static_cast<int>(codes.size()) != p) {
-      write_read_error(report_unit, label, i);
-      write_read_error(console, label, i);
-      throw FatalStop{};
-    }
+    if (result.status != FreeReadStatus::ok || static_cast<int>(codes.size()) != p)
+      stop_on_unreadable_case(report_unit, console, label, i, read_failure(result, static_cast<int>(codes.size()), p));
+    if (i == 1 && one_record_per_line(result, p)) per_line = p;
+    const LayoutMisfit misfit = layout_misfit(result, per_line);
+    if (misfit.kind != LayoutMisfit::Kind::none)
+      stop_on_unreadable_case(report_unit, console, label, i, describe_misfit(misfit, p, "case"));
     for (int v = 1; v <= p; ++v) datamatrix(i, v) = codes[static_cast<std::size_t>(v) - 1];
   }
   sizevector.assign(p, 0);
   for (int v = 1; v <= p; ++v) {
     const long long spread = code_spread(datamatrix, v);
-    if (spread > kMaxSpread) {
-      write_range_error(report_unit, v);
-      write_range_error(console, v);
-      throw FatalStop{};
-    }
+    if (spread > kMaxSpread)
+      stop_with_lines(report_unit, console,
+                      free_format_line({std::string("*** Error: range of values for variable number"), v}) +
+                          free_format_line({std::string("*** exceeds the limits of this program.")}) +
+                          free_format_line({std::string("***    MAX - MIN + 1 cannot exceed 10.")}));
     sizevector(v) = static_cast<int>(spread);
   }
 }

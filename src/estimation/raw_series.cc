@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "estimation/estimation_engine.h"
+#include "util/data_layout.h"
 #include "util/fatal_stop.h"
 #include "util/free_format_reader.h"
 #include "util/fortran_format.h"
@@ -27,7 +28,7 @@ constexpr auto raw_series_fields = [](auto& f, auto& x, int NT, int p) { f.field
                            ", individual" + format_I(label.individual, 5) + ": " + cause;
   report << line << '\n';
   console << line << '\n';
-  throw FatalStop{};
+  throw FatalStop{line + '\n'};
 }
 
 void read_block(std::istream& input_unit, std::ostream& report, std::ostream& console, const RawBlockLabel& label,
@@ -35,14 +36,17 @@ void read_block(std::istream& input_unit, std::ostream& report, std::ostream& co
   std::vector<double> values;
   const FreeReadResult result = read_free_reals(input_unit, NT * p, values);
   if (result.status == FreeReadStatus::bad_value) {
-    raw_read_error(report, console, label, "\"" + result.bad_token + "\" is not a number.");
+    raw_read_error(report, console, label,
+                   "line " + std::to_string(result.end_line) + ": \"" + result.bad_token + "\" is not a number.");
   }
   if (static_cast<int>(values.size()) < NT * p) {
-    const char* where = result.status == FreeReadStatus::slash ? "a \"/\"" : "the end of the file";
     raw_read_error(report, console, label,
-                   std::to_string(values.size()) + " of the NT*MV = " + std::to_string(NT * p) +
-                       " values were read before " + where + ".");
+                   std::to_string(values.size()) + " of the NT*MV = " + std::to_string(NT * p) + " values were read " +
+                       where_list_ended(result) + ".");
   }
+  const LayoutMisfit misfit = layout_misfit(result, one_record_per_line(result, p) ? p : 0);
+  if (misfit.kind != LayoutMisfit::Kind::none)
+    raw_read_error(report, console, label, describe_misfit(misfit, p, "occasion"));
   int next = 0;
   for (int t = 1; t <= NT; ++t) {
     for (int j = 1; j <= p; ++j) x(t, j) = values[static_cast<std::size_t>(next++)];

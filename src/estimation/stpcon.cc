@@ -32,8 +32,9 @@ inline double& at(Vector& H, int i, int j) {
 }
 
 [[noreturn]] void call_error(std::ostream& report, const std::string& message) {
-  report << "\n\n" << message << '\n' << " ERROR IN CALL TO STPCON" << '\n';
-  throw FatalStop{};
+  const std::string lines = message + "\n ERROR IN CALL TO STPCON\n";
+  report << "\n\n" << lines;
+  throw FatalStop{lines};
 }
 
 struct Layout {

@@ -13,8 +13,9 @@
 void TRI(double tolerance, const Vector& A, int N, Vector& T, double& det, int& nzero, double& rmin,
          std::ostream& report) {
   if (N <= 0) {
-    write_formatted(report, "(A,I4)", {std::string(" SUBROUTINE TRI . N ="), N});
-    throw FatalStop{};
+    const std::string line = " SUBROUTINE TRI . N =" + format_I(N, 4) + '\n';
+    report << line;
+    throw FatalStop{line};
   }
   assert(A.size() == packed_size(N));
   T.assign(packed_size(N), 0.0);

@@ -4,6 +4,7 @@
 #include <array>
 #include <iosfwd>
 
+#include "model/ldl_covariance.h"
 #include "model/start_values.h"
 #include "run/model_fit_state.h"
 #include "run/model_specification.h"
@@ -67,6 +68,15 @@ class ProcessModel {
   // At PRINT = 20 the steps are traced in the report.
   [[nodiscard]] int start_com(bool polychoric, const LaggedArray& Sigma, StartValueArrays& start,
                               StartServices& services);
+
+  // A second start for a fit whose iteration did not converge from the
+  // first: the AR weights and the MA weights of start are each multiplied by
+  // 1/2, and by 1/rho more where the largest companion modulus rho of the set
+  // exceeds 1, so that both lie strictly inside the stationary and invertible
+  // region (largest modulus at most 1/2). Theta is formed anew from Psi and
+  // the new weights and the process rescaled to unit factor variances, as
+  // start_com does; the loadings and unique variances are kept.
+  void shrink_process_start(StartValueArrays& start, const LdlNoteChannel& notes);
 
  private:
   // One element of the numbering walk.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/arma_least_squares.h"
+#include "model/companion_modulus.h"
 #include "model/factor_standardization.h"
 #include "model/ldl_covariance.h"
 #include "model/model_free_correlations.h"
@@ -20,6 +21,7 @@
 namespace {
 
 inline constexpr int kEfaNotConverged = -1;
+inline constexpr double kSecondStartShrink = 0.5;  // largest modulus of the second start's weights
 
 // One line per row, nf values in E15.5.
 void trace_rows(std::ostream& report, const Matrix& x) {
@@ -45,6 +47,18 @@ void trace_phi_star(std::ostream& report, const LaggedArray& phi_value) {
   }
 }
 
+// W := W / 2, divided further by rho where the largest companion modulus rho
+// of W exceeds 1, so that the largest modulus is at most 1/2.
+void shrink_inside_unit_circle(Matrix3& W) {
+  if (W.dim1() == 0) return;
+  double rho = 0.0;
+  const int status = companion_max_modulus(W, rho);
+  (void)status;  // the modulus itself decides
+  const double factor = rho > 1.0 ? kSecondStartShrink / rho : kSecondStartShrink;
+  double* w = W.data();
+  for (int i = 0; i < W.size(); ++i) w[i] *= factor;
+}
+
 }  // namespace
 
 int ProcessModel::start_com(bool polychoric, const LaggedArray& Sigma, StartValueArrays& start,
@@ -63,6 +77,7 @@ int ProcessModel::start_com(bool polychoric, const LaggedArray& Sigma, StartValu
   start.ktheta_com.assign(r * nf * (r * nf - 1) / 2, 0.0);
   start.A_com.assign(spec.nar, nf, nf, 0.0);
   start.B_com.assign(spec.nma, nf, nf, 0.0);
+  start.doubtful_ma_weights = false;
 
   const Matrix sigma_zero = lag_block(Sigma, 0);
   Matrix loading(mv, nf, 0.0);
@@ -143,7 +158,7 @@ void ProcessModel::start_process(bool polychoric, const LaggedArray& Sigma, cons
     if (trace) trace_phi_star(report, phi_value);
     const int fit_status = fit_arma_weights_ls(nf, q, phi_value, start.B_com, psi, services.control,
                                                services.first_printtype, report);
-    (void)fit_status;  // a doubtful fit is recorded in ma_start_status
+    start.doubtful_ma_weights = fit_status != kMaFitConverged;  // the run's record is ma_start_status
     if (trace) trace_weights(report, "moving average", start.B_com);
   }
   if (trace) {
@@ -176,4 +191,15 @@ void ProcessModel::finish_process(Matrix& psi, StartValueArrays& start, StartSer
   }
   trace_rows(services.report, theta11);
   empty_lines(services.report, 3);
+}
+
+void ProcessModel::shrink_process_start(StartValueArrays& start, const LdlNoteChannel& notes) {
+  shrink_inside_unit_circle(start.A_com);
+  shrink_inside_unit_circle(start.B_com);
+  const int status = process_autocovariances(spec.nf, spec.nar, spec.nma, spec.psi_diagonal, start.dpsi_com,
+                                             start.kpsi_com, start.dtheta_com, start.ktheta_com, start.A_com,
+                                             start.B_com, notes);
+  (void)status;  // weights inside the unit circle have no unit root
+  standardize_factor_process(spec.nf, spec.nar, spec.nma, spec.psi_diagonal, start.dpsi_com, start.kpsi_com,
+                             start.dtheta_com, start.ktheta_com, start.A_com, start.B_com, notes);
 }

@@ -9,7 +9,9 @@
 // Starting values, sized by start_com: loadings (mv, nf); unique variances
 // (mv); the LDL' parameters of Psi (nf; nf(nf-1)/2) and of Theta (r nf;
 // r nf (r nf - 1)/2), r = max(nar, nma); AR (nar, nf, nf) and MA
-// (nma, nf, nf) weights, lag first, empty when their order is 0.
+// (nma, nf, nf) weights, lag first, empty when their order is 0. The MA
+// weights are doubtful when their moment fit ended unconverged in this start
+// (ma_start_status keeps that for the run, this flag for the fit).
 struct StartValueArrays {
   Matrix load_com;
   Vector eps_com;
@@ -19,6 +21,7 @@ struct StartValueArrays {
   Vector ktheta_com;
   Matrix3 A_com;
   Matrix3 B_com;
+  bool doubtful_ma_weights = false;
 };
 
 // What a start reads and writes besides its model: the report and the

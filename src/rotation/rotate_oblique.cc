@@ -70,8 +70,9 @@ RotationResult rotate_oblique(Matrix& L, const RotationCriterion& criterion, con
         last_search_status = chosen.status;
         stats.record(chosen);
         if (transform_factor_pair(L, j, k, chosen.t, solution) != 0) {
-          write_free(console, {std::string("* Error: Oblique rotation failed!")});
-          throw FatalStop{};
+          const std::string line = free_format_line({std::string("* Error: Oblique rotation failed!")});
+          console << line;
+          throw FatalStop{line};
         }
         ++n;
       }

@@ -26,6 +26,7 @@ std::string orthogonal_criterion_name(int code) {
 }
 
 void stop_on_invalid_criterion(std::ostream& console) {
-  write_free(console, {std::string("Specified rotation function is beyond the legitimate region!")});
-  throw FatalStop{};
+  const std::string line = free_format_line({std::string("Specified rotation function is beyond the legitimate region!")});
+  console << line;
+  throw FatalStop{line};
 }

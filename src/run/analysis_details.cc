@@ -49,8 +49,9 @@ void name_lines(std::ostream& out, const NameList& names, int count) {
 }
 
 [[noreturn]] void stop_on_console(RunState& run, const char* message) {
-  write_free(run.console(), {std::string(message)});
-  throw FatalStop{};
+  const std::string line = free_format_line({std::string(message)});
+  run.console() << line;
+  throw FatalStop{line};
 }
 
 void cut_title_after_semicolon(std::string& title) {

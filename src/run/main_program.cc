@@ -15,14 +15,13 @@
 
 namespace {
 
-[[noreturn]] void stop_with(RunState& run, const char* message) {
+[[noreturn]] void stop_with(RunState& run, const std::string& message) {
   run.console() << message << std::endl;
-  throw FatalStop{};
+  throw FatalStop{message + '\n'};
 }
 
 [[noreturn]] void stop_equal_names(RunState& run) {
-  run.console() << "  OUTPUT FILE AND INPUT FILE MUST" << " HAVE DIFFERENT NAMES" << std::endl;
-  throw FatalStop{};
+  stop_with(run, std::string("  OUTPUT FILE AND INPUT FILE MUST") + " HAVE DIFFERENT NAMES");
 }
 
 // One answer: the first 256 characters of the line, blank-padded.
@@ -104,7 +103,9 @@ int run_program(RunState& run, RunServices& services) {
   int status = 0;
   try {
     run_dialogue_and_analysis(run, services);
-  } catch (const FatalStop&) {
+  } catch (const FatalStop& stop) {
+    // The console may have sent the user to the output file for the reason.
+    if (run.output != nullptr) *run.output << stop.reason;
     status = 1;
   }
   // Whatever was written stays on disk, also after a stop.

@@ -2,6 +2,8 @@
 // What the specification reader takes from one model's paragraphs. The run
 // holds two instances, model 1 and model 2, for its whole length.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "util/cell_tables.h"
 #include "util/matrix.h"
@@ -98,6 +100,9 @@ struct ModelSpecification {
   int NDECIMAL = 0;       // NDECIMAL; default 3
   int psi_diagonal = 0;   // set by the reader after the paragraphs
   int options_seen = 0;   // 1 once the model's first OPTIONS line is taken
+  // KEY and value of every OPTIONS pair taken so far, for the note on a key
+  // given again; cleared with the defaults.
+  std::vector<std::pair<std::string, std::string>> options_given;
   int write_fit_record = 0;  // set by the driver
   int PWEIGHT = 0;        // PWEIGHT = YES -> 1; default 0
   int PFACTOR = 0;        // PFACTOR = YES -> 1 (first model only); default 0

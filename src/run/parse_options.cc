@@ -20,8 +20,15 @@ constexpr int kMaxStoredPairs = 33;
 constexpr std::size_t kTokenWidth = 8;
 
 // option_tokens: slot n (1-based) holds the text of one key, "=" or value,
-// blanks and brackets already dropped; an unused slot is empty.
-using OptionTokens = std::vector<std::string>;
+// blanks and brackets already dropped; an unused slot is empty. Besides the
+// slots, the line's text that no pair takes, for the notes.
+struct OptionTokens {
+  std::vector<std::string> slots = std::vector<std::string>(kTokenSlots + 1);
+  int pairs = 0;                            // the pairs of the line, those beyond the slots included
+  std::vector<std::string> beyond_slots;    // "KEY=VALUE" of the pairs after the 32nd
+  std::vector<std::string> without_equal;   // pieces without "="
+  std::string after_last_separator;         // the text after the last "," or ";", blanks dropped
+};
 
 std::string without(std::string_view text, char dropped) {
   std::string kept;
@@ -33,27 +40,38 @@ std::string without(std::string_view text, char dropped) {
 // Splits the line behind the head's "=" into pieces ended by "," or ";" and
 // every "=" of a piece into one key/"="/value triple.
 OptionTokens tokenize_options(const std::string& line, int eq_pos) {
-  OptionTokens slots(kTokenSlots + 1);
-  int pairs = 0;
+  OptionTokens tokens;
+  std::vector<std::string>& slots = tokens.slots;
   const int length = static_cast<int>(line.size());
   int s = eq_pos + 1;  // 1-based start of the current piece
+  const auto text = [&](int from, int to) {  // columns from..to-1
+    return std::string_view(line).substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from));
+  };
   for (int p = eq_pos + 1; p <= length; ++p) {
     const char c = line[static_cast<std::size_t>(p - 1)];
     if (c != ',' && c != ';') continue;
+    bool has_equal = false;
     for (int q = s; q < p; ++q) {
       if (line[static_cast<std::size_t>(q - 1)] != '=') continue;
-      if (pairs == kMaxStoredPairs) break;
-      const int slot = 3 * pairs + 1;
-      ++pairs;
-      const auto from = static_cast<std::size_t>(s - 1);
-      slots[static_cast<std::size_t>(slot)] = without(std::string_view(line).substr(from, static_cast<std::size_t>(q - s)), '(');
+      has_equal = true;
+      const std::string key = without(text(s, q), '(');
+      const std::string value = without(text(q + 1, p), ')');
+      if (++tokens.pairs > kMaxStoredPairs) {
+        tokens.beyond_slots.push_back(key + "=" + value);
+        continue;
+      }
+      const int slot = 3 * (tokens.pairs - 1) + 1;
+      if (slot > kLastMatchedSlot) tokens.beyond_slots.push_back(key + "=" + value);
+      slots[static_cast<std::size_t>(slot)] = key;
       slots[static_cast<std::size_t>(slot + 1)].assign(1, '=');
-      slots[static_cast<std::size_t>(slot + 2)] =
-          without(std::string_view(line).substr(static_cast<std::size_t>(q), static_cast<std::size_t>(p - q - 1)), ')');
+      slots[static_cast<std::size_t>(slot + 2)] = value;
     }
+    const std::string piece = without(without(text(s, p), '('), ')');
+    if (!has_equal && !piece.empty()) tokens.without_equal.push_back(piece);
     s = p + 1;
   }
-  return slots;
+  if (s <= length) tokens.after_last_separator = without(text(s, length + 1), ' ');
+  return tokens;
 }
 
 struct ListedKeyword {
@@ -175,8 +193,9 @@ void apply_run_defaults(BootstrapOptions& b, SmoothingControl& sm) {
 
 [[noreturn]] void stop_with(RunState& run, const std::string& message) {
   write_free(run.console(), {std::string("Error Stop, Look at your output file")});
-  write_free(run.report_unit(), {message});
-  throw FatalStop{};
+  const std::string line = free_format_line({message});
+  run.report_unit() << line;
+  throw FatalStop{line};
 }
 
 // A value that is not a number of the field's kind is refused rather than
@@ -198,21 +217,96 @@ void take_numeric(RunState& run, const NumericKeyword& k, const std::string& val
   if (k.given != nullptr) *k.given = 1;
 }
 
-void take_pairs(RunState& run, int model, const OptionTokens& slots) {
-  const Keywords keywords = model_keywords(run, model);
-  for (int n = 1; n <= kLastMatchedSlot; ++n) {
-    const auto at = static_cast<std::size_t>(n);
-    if (slots[at + 1] != "=") continue;
-    const std::string& key = slots[at];
-    const std::string& value = slots[at + 2];
-    for (const ListedKeyword& k : keywords.listed) {
-      if (key != k.key) continue;
-      for (const auto& [text, code] : k.values)
-        if (value == text) *k.field = code;
+// What an OPTIONS line gives and the reader ignores is kept as the reader's
+// rules say; a note in the output file tells the user, and the run goes on
+// with the defaults or the earlier values.
+void note(RunState& run, const std::string& text) { run.output_unit() << "Note: " << text << '\n'; }
+
+std::string listed_values(const ListedKeyword& k) {
+  std::string list;
+  for (const auto& [text, code] : k.values) list += (list.empty() ? "" : ", ") + std::string(text);
+  return list;
+}
+
+enum class PairUse { taken, unknown_key, unlisted_value };
+
+PairUse take_pair(RunState& run, const Keywords& keywords, const std::string& key, const std::string& value) {
+  for (const ListedKeyword& k : keywords.listed) {
+    if (key != k.key) continue;
+    for (const auto& [text, code] : k.values) {
+      if (value != text) continue;
+      *k.field = code;
+      return PairUse::taken;
     }
-    for (const NumericKeyword& k : keywords.numeric)
-      if (key == k.key) take_numeric(run, k, value);
+    note(run, "the value " + value + " of the OPTIONS key " + key + " is not one of " + listed_values(k) +
+                  " and is ignored.");
+    return PairUse::unlisted_value;
   }
+  for (const NumericKeyword& k : keywords.numeric) {
+    if (key != k.key) continue;
+    take_numeric(run, k, value);
+    return PairUse::taken;
+  }
+  return PairUse::unknown_key;
+}
+
+bool is_keyword(const Keywords& keywords, const std::string& key) {
+  for (const ListedKeyword& k : keywords.listed)
+    if (key == k.key) return true;
+  for (const NumericKeyword& k : keywords.numeric)
+    if (key == k.key) return true;
+  return false;
+}
+
+void note_unknown_key(RunState& run, int model, const std::string& key, const std::string& value) {
+  if (key.empty())
+    note(run, "the OPTIONS text \"=" + value + "\" has no key and is ignored.");
+  else if (model == 2 && is_keyword(model_keywords(run, 1), key))
+    note(run, "the OPTIONS key " + key + " belongs to the first model's OPTIONS and is ignored here.");
+  else
+    note(run, "the OPTIONS key " + key + " is not known and is ignored.");
+}
+
+// A later pair of the same key replaces the earlier value.
+void note_if_given_again(RunState& run, ModelSpecification& spec, const std::string& key, const std::string& value) {
+  for (auto& [given_key, given_value] : spec.options_given) {
+    if (given_key != key) continue;
+    if (value == given_value)
+      note(run, "the OPTIONS key " + key + " is given again, with the same value " + value + ".");
+    else
+      note(run, "the OPTIONS key " + key + " is given again: " + key + "=" + value + " replaces " + key + "=" +
+                    given_value + ".");
+    given_value = value;
+    return;
+  }
+  spec.options_given.emplace_back(key, value);
+}
+
+void note_ignored_text(RunState& run, const OptionTokens& tokens) {
+  for (const std::string& pair : tokens.beyond_slots)
+    note(run, "the OPTIONS pair " + pair +
+                  " is ignored: one OPTIONS line takes 32 pairs; give the others on another OPTIONS line.");
+  for (const std::string& piece : tokens.without_equal)
+    note(run, "the OPTIONS text \"" + piece + "\" has no \"=\" and is ignored.");
+  if (!tokens.after_last_separator.empty())
+    note(run, "the OPTIONS text \"" + tokens.after_last_separator +
+                  "\" after the last \",\" or \";\" of its line is ignored: end every pair with \",\" or \";\".");
+}
+
+void take_pairs(RunState& run, int model, const OptionTokens& tokens) {
+  const Keywords keywords = model_keywords(run, model);
+  const int matched = std::min(tokens.pairs, kLastMatchedSlot / 3);
+  for (int pair = 1; pair <= matched; ++pair) {
+    const auto at = static_cast<std::size_t>(3 * pair - 2);
+    const std::string& key = tokens.slots[at];
+    const std::string& value = tokens.slots[at + 2];
+    switch (take_pair(run, keywords, key, value)) {
+      case PairUse::taken: note_if_given_again(run, run.spec(model), key, value); break;
+      case PairUse::unknown_key: note_unknown_key(run, model, key, value); break;
+      case PairUse::unlisted_value: break;
+    }
+  }
+  note_ignored_text(run, tokens);
 }
 
 void check_data_and_type(RunState& run, const ModelSpecification& spec) {
@@ -253,12 +347,13 @@ void allocate_name_and_weight_arrays(ModelSpecification& spec) {
 void parse_options(RunState& run, int model, const std::string& line, int eq_pos) {
   ModelSpecification& spec = run.spec(model);
   IterationControl& it = model == 1 ? run.iteration : run.iteration_model2;
-  const OptionTokens slots = tokenize_options(line, eq_pos);
+  const OptionTokens tokens = tokenize_options(line, eq_pos);
   if (spec.options_seen == 0) {
     apply_model_defaults(spec, it, model == 1);
     if (model == 1) apply_run_defaults(run.boot, run.smoothing);
+    spec.options_given.clear();
   }
-  take_pairs(run, model, slots);
+  take_pairs(run, model, tokens);
   check_data_and_type(run, spec);
   if (spec.printtype == kPrintLevelTrace) echo_options(run.report_unit(), spec, it);
   if (spec.options_seen == 0) {

@@ -13,5 +13,9 @@
 // run.iteration_model2 and ignores the run-wide keywords. Stops the run when
 // DATA or TYPE is missing or invalid after the line, or when the value of a
 // known numeric keyword is not a number of its kind. PRINT = 20 echoes the
-// settings to the report.
+// settings to the report. What the line gives and the rules ignore (an
+// unknown key, a value that is not one of the listed words, a key given
+// again in the model's OPTIONS, pairs after the 32nd, text without "=" or
+// after the last separator) leaves the fields as they were, with one "Note:"
+// line per item in the output file that names it.
 void parse_options(RunState& run, int model, const std::string& line, int eq_pos);

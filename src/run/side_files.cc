@@ -81,7 +81,7 @@ RecordFile* record_file_of(RunUnits& units, int unit) {
 
 [[noreturn]] void stop_with(RunState& run, std::string_view message) {
   run.console() << message << std::endl;
-  throw FatalStop{};
+  throw FatalStop{std::string(message) + '\n'};
 }
 
 std::string path_of(const RunState& run, SideFile file) { return trim_trailing_blanks(run.files[file]); }
@@ -118,7 +118,7 @@ void build_side_file_names(RunState& run) {
     const std::string message = "Please include the extension in the input file name";
     write_free(run.output_unit(), {message});
     write_free(run.console(), {message});
-    throw FatalStop{};
+    throw FatalStop{};  // the output file holds the message already
   }
   run.files.side = side_file_names(base);
 }
@@ -146,8 +146,9 @@ void refuse_side_file_clash(const std::array<std::string, kSideFileCount>& side,
                         : same_file(name, output_path) ? " IS THE OUTPUT FILE"
                                                        : nullptr;
     if (clash == nullptr) continue;
-    console << "  ERROR: SIDE FILE " << name << clash << std::endl;
-    throw FatalStop{};
+    const std::string line = "  ERROR: SIDE FILE " + name + clash + '\n';
+    console << line << std::flush;
+    throw FatalStop{line};
   }
 }
 

@@ -12,9 +12,10 @@ namespace {
 constexpr int kMaxWeightOrder = 3;
 
 [[noreturn]] void refuse(RunState& run, const std::string& message) {
-  write_free(run.report_unit(), {message});
+  const std::string line = free_format_line({message});
+  run.report_unit() << line;
   write_free(run.console(), {std::string("Error Stop, Look at your output file")});
-  throw FatalStop{};
+  throw FatalStop{line};
 }
 
 std::string number_text(double x) { return free_format_number(x); }

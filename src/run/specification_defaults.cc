@@ -43,9 +43,10 @@ void create_unique_and_ldl_patterns(ModelSpecification& s) {
 }
 
 [[noreturn]] void stop_missing_target(RunState& run, const char* which) {
-  write_free(run.report_unit(),
-             {std::string("Target rotation is used, but some target matrix for ") + which + " is missing"});
-  throw FatalStop{};
+  const std::string line =
+      free_format_line({std::string("Target rotation is used, but some target matrix for ") + which + " is missing"});
+  run.report_unit() << line;
+  throw FatalStop{line};
 }
 
 void complete_targets(RunState& run, int model, bool has_Atarget, bool has_Btarget) {

@@ -20,11 +20,16 @@ constexpr std::size_t kLastMarkerColumn = 78;
 
 bool is_blank(const std::string& line) { return line.find_first_not_of(' ') == std::string::npos; }
 
-[[noreturn]] void stop_at_end_of_file(RunState& run, int model) {
-  write_free(run.report_unit(), {std::string("The specification file ended before the *** line that ends model ") +
-                                     std::to_string(model) + std::string("'s paragraphs.")});
+[[noreturn]] void refuse_paragraph(RunState& run, const std::string& message) {
+  const std::string line = free_format_line({message});
+  run.report_unit() << line;
   write_free(run.console(), {std::string("Error Stop, Look at your output file")});
-  throw FatalStop{};
+  throw FatalStop{line};
+}
+
+[[noreturn]] void stop_at_end_of_file(RunState& run, int model) {
+  refuse_paragraph(run, "The specification file ended before the *** line that ends model " + std::to_string(model) +
+                            "'s paragraphs.");
 }
 
 // Reads the next head line, skipping at most 49 blank lines: the 50th blank
@@ -48,8 +53,9 @@ std::string paragraph_head(RunState& run, const std::string& line, std::size_t e
     if (line[i] == ' ') continue;
     if (head.size() == kHeadWidth) {
       write_free(run.console(), {std::string("Error Stop")});
-      write_free(run.console(), {std::string("The head names for some paragraph is too long")});
-      throw FatalStop{};
+      const std::string reason = free_format_line({std::string("The head names for some paragraph is too long")});
+      run.console() << reason;
+      throw FatalStop{reason};
     }
     head += line[i];
   }
@@ -64,16 +70,14 @@ void copy_title(RunState& run, const std::string& line, std::size_t eq) {
   run.context.title.replace(0, line.size() - from, line, from, std::string::npos);
 }
 
+// The reading goes on; the console sends the user to the output file, so the
+// line stands there as well as in the report.
 void report_unrecognized_head(RunState& run, const std::string& head) {
   write_free(run.console(), {std::string("Error Stop, look at your output file")});
-  write_free(run.report_unit(),
-             {head + std::string(" is not recognized as a paragraph head/or OPTIONS have been specified")});
-}
-
-[[noreturn]] void refuse_paragraph(RunState& run, const std::string& message) {
-  write_free(run.report_unit(), {message});
-  write_free(run.console(), {std::string("Error Stop, Look at your output file")});
-  throw FatalStop{};
+  const std::string line =
+      free_format_line({head + std::string(" is not recognized as a paragraph head/or OPTIONS have been specified")});
+  run.report_unit() << line;
+  run.output_unit() << line;
 }
 
 std::string trimmed(const std::string& head) { return head.substr(0, head.find_last_not_of(' ') + 1); }
@@ -249,8 +253,9 @@ void read_input_specification(RunState& run, int model) {
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos) {
       write_free(run.console(), {std::string("Error Stop")});
-      write_free(run.report_unit(), {std::string("The equal sign did not appear, check your input lines.")});
-      throw FatalStop{};
+      const std::string reason = free_format_line({std::string("The equal sign did not appear, check your input lines.")});
+      run.report_unit() << reason;
+      throw FatalStop{reason};
     }
     const std::string head = paragraph_head(run, line, eq);
     if (!dispatch_paragraph(run, model, state, head, line, eq)) report_unrecognized_head(run, head);

@@ -30,8 +30,9 @@ void btt_inverse(const LaggedArray& A, int kind, int p, LaggedArray& X, std::ost
   check_shapes(A, X);
   X.fill(0.0);
   if (kind == kBttGeneralLeadingBlock) {
-    write_free(console, {std::string("I can only deal with some kinds of BTT now")});
-    throw FatalStop{};
+    const std::string line = free_format_line({std::string("I can only deal with some kinds of BTT now")});
+    console << line;
+    throw FatalStop{line};
   }
   const int nblocks = A.max_lag() + 1;
   const int m = A.rows();

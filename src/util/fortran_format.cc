@@ -511,7 +511,7 @@ std::string free_format_number(double x) {
   return std::string(buffer, result.ptr);
 }
 
-void write_free(std::ostream& out, const std::vector<FormatItem>& items) {
+std::string free_format_line(const std::vector<FormatItem>& items) {
   std::string line;
   for (const FormatItem& item : items) {
     line += ' ';
@@ -520,5 +520,7 @@ void write_free(std::ostream& out, const std::vector<FormatItem>& items) {
     else line += std::get<std::string>(item);
   }
   if (line.empty()) line = " ";
-  out << line << '\n';
+  return line + '\n';
 }
+
+void write_free(std::ostream& out, const std::vector<FormatItem>& items) { out << free_format_line(items); }

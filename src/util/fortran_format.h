@@ -50,4 +50,6 @@ void write_formatted(std::ostream& out, std::string_view format, const std::vect
 // separated by blanks, one line. Reals are written in the shortest form that
 // reads back to the same double.
 void write_free(std::ostream& out, const std::vector<FormatItem>& items);
+// The line write_free writes, its '\n' included.
+std::string free_format_line(const std::vector<FormatItem>& items);
 std::string free_format_number(double x);

@@ -1,5 +1,6 @@
 #include "util/free_format_reader.h"
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -12,6 +13,25 @@
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_separator(char c) { return c == ' ' || c == ',' || c == '/'; }
+
+// A comma between two digits on a line whose other values are separated by
+// blanks alone ("0,5 1,2"): a line that uses commas as separators throughout
+// ("1,2,3" or "1, 2, 3") is not one.
+bool has_decimal_comma(std::string_view line) {
+  bool tight_comma = false;
+  bool blank_separated = false;
+  for (std::size_t k = 1; k + 1 < line.size(); ++k) {
+    if (line[k] == ',' && is_digit(line[k - 1]) && is_digit(line[k + 1])) tight_comma = true;
+    if (line[k] == ' ' && !is_separator(line[k - 1])) {
+      std::size_t next = k;
+      while (next < line.size() && line[next] == ' ') ++next;
+      if (next < line.size() && !is_separator(line[next])) blank_separated = true;
+    }
+  }
+  return tight_comma && blank_separated;
+}
 
 std::size_t count_digits(std::string_view text, std::size_t from) {
   std::size_t k = from;
@@ -86,6 +106,7 @@ class FreeListScanner {
       if (position < line.size()) break;
       if (!read_text_record(in, line)) return Next::end_of_file;
       position = 0;
+      line_number = text_records_read(in);
     }
     if (line[position] == ',' && after_value) {
       ++position;
@@ -105,6 +126,29 @@ class FreeListScanner {
     return Next::value;
   }
 
+  // The line the last token came from.
+  long current_line() const { return line_number; }
+  bool current_line_has_decimal_comma() const { return has_decimal_comma(line); }
+
+  // The values on the current line behind the last token: "r*c" counts r,
+  // any other item 1, and a "/" ends them.
+  int values_left_on_line() const {
+    int left = 0;
+    std::size_t k = position;
+    while (k < line.size() && line[k] != '/') {
+      if (line[k] == ' ' || line[k] == ',') {
+        ++k;
+        continue;
+      }
+      const std::size_t start = k;
+      while (k < line.size() && line[k] != ' ' && line[k] != ',' && line[k] != '/') ++k;
+      std::string_view value;
+      const int count = split_repeat(std::string_view(line).substr(start, k - start), value);
+      left += count > 0 ? count : 1;
+    }
+    return left;
+  }
+
  private:
   void skip_blanks() {
     while (position < line.size() && line[position] == ' ') ++position;
@@ -114,6 +158,7 @@ class FreeListScanner {
   std::string line;
   std::size_t position = 0;
   bool after_value = false;
+  long line_number = 0;
 };
 
 // The reading loop shared by reals and integers: parse is parse_free_real
@@ -125,13 +170,16 @@ FreeReadResult read_free_list(std::istream& in, int n, std::vector<T>& out, Pars
   out.clear();
   FreeReadResult result;
   FreeListScanner scanner(in);
+  int dropped_copies = 0;
   while (static_cast<int>(out.size()) < n) {
     std::string_view token;
     const FreeListScanner::Next next = scanner.next(token);
     if (next != FreeListScanner::Next::value) {
       result.status = next == FreeListScanner::Next::slash ? FreeReadStatus::slash : FreeReadStatus::end_of_file;
+      result.end_line = next == FreeListScanner::Next::slash ? scanner.current_line() : text_records_read(in);
       return result;
     }
+    result.end_line = scanner.current_line();
     std::string_view text;
     const int count = split_repeat(token, text);
     T value{};
@@ -141,8 +189,14 @@ FreeReadResult read_free_list(std::istream& in, int n, std::vector<T>& out, Pars
       return result;
     }
     // Copies beyond n are dropped with the rest of the line.
-    for (int c = 0; c < count && static_cast<int>(out.size()) < n; ++c) out.push_back(value);
+    const int taken = std::min(count, n - static_cast<int>(out.size()));
+    out.insert(out.end(), static_cast<std::size_t>(taken), value);
+    dropped_copies = count - taken;
+    if (result.lines.empty() || result.lines.back().line != result.end_line)
+      result.lines.push_back({result.end_line, 0, scanner.current_line_has_decimal_comma()});
+    result.lines.back().values += taken;
   }
+  if (n > 0) result.left_on_end_line = dropped_copies + scanner.values_left_on_line();
   return result;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <string>
 
 #include "util/fatal_stop.h"
 
@@ -57,9 +58,10 @@ void RecordWriter::field(const LaggedArray& a, int L, int rows, int cols) {
 
 void stop_at_record(std::ostream& console, std::string_view kind, long number, const std::string& file,
                     std::string_view what) {
-  console << " ERROR: " << kind << (kind.empty() ? "" : " ") << "record " << number << " of file " << file << " "
-          << what << std::endl;
-  throw FatalStop{};
+  const std::string line = " ERROR: " + std::string(kind) + (kind.empty() ? "" : " ") + "record " +
+                           std::to_string(number) + " of file " + file + " " + std::string(what) + '\n';
+  console << line << std::flush;
+  throw FatalStop{line};
 }
 
 void RecordReader::take(void* out, std::size_t n) {
@@ -131,8 +133,9 @@ void RecordFile::write_record(const RecordWriter& record) {
   stream.write(reinterpret_cast<const char*>(&length), sizeof length);
   stream.flush();
   if (!stream) {
-    std::cout << " ERROR: file " << file_path << " cannot be written" << std::endl;
-    throw FatalStop{};
+    const std::string line = " ERROR: file " + file_path + " cannot be written\n";
+    std::cout << line << std::flush;
+    throw FatalStop{line};
   }
 }
 

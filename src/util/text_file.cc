@@ -6,15 +6,29 @@
 
 #include "util/fatal_stop.h"
 
+namespace {
+
+// The slot of a stream's record count in the stream's own storage, so every
+// reader of a stream shares one count without a wrapper around it.
+int record_count_slot() {
+  static const int slot = std::ios_base::xalloc();
+  return slot;
+}
+
+}  // namespace
+
 bool read_text_record(std::istream& in, std::string& record) {
   std::string line;
   if (!std::getline(in, line)) return false;
+  ++in.iword(record_count_slot());
   if (!line.empty() && line.back() == '\r') line.pop_back();
   for (char& c : line)
     if (c == '\t') c = ' ';
   record = pad_to(line, kRecordLength);
   return true;
 }
+
+long text_records_read(std::istream& in) { return in.iword(record_count_slot()); }
 
 std::string trim_trailing_blanks(const std::string& name) {
   const std::size_t last = name.find_last_not_of(' ');
@@ -34,8 +48,9 @@ std::string resolve_file_name(const std::string& name, int unit, std::istream& c
     console_out << "Please enter file name" << '\n' << " UNIT " << unit << ":" << std::flush;
     std::string answer;
     if (!read_text_record(console_in, answer)) {
-      console_out << '\n' << " ERROR: end of input while reading a file name" << std::endl;
-      throw FatalStop{};
+      const std::string line = " ERROR: end of input while reading a file name\n";
+      console_out << '\n' << line << std::flush;
+      throw FatalStop{line};
     }
     path = trim_trailing_blanks(answer);
   }
@@ -47,6 +62,7 @@ bool TextFile::open_existing_for_reading(const std::string& path) {
   file_path = path;
   if (!std::filesystem::is_regular_file(path)) return false;
   stream.open(path, std::ios::in);
+  stream.iword(record_count_slot()) = 0;
   return stream.is_open();
 }
 
@@ -58,6 +74,7 @@ bool TextFile::open_replace_for_writing(const std::string& path) {
 }
 
 void TextFile::rewind() {
+  stream.iword(record_count_slot()) = 0;
   stream.clear();
   stream.seekg(0);
   stream.seekp(0);

@@ -16,6 +16,11 @@ inline constexpr int kRecordLength = 256;
 // Reads the next line as a record; false at end of file.
 bool read_text_record(std::istream& in, std::string& record);
 
+// The number of records read_text_record has read from the stream, so the
+// line number of the last one; messages about the specification file name
+// its lines by it. A TextFile starts it again at 0 when it opens or rewinds.
+long text_records_read(std::istream& in);
+
 // The name with its trailing blanks removed, as a file is opened.
 std::string trim_trailing_blanks(const std::string& name);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "explore_test_support.h"
+#include "support/name_lists.h"
 #include "support/text_lines.h"
 
 namespace {
@@ -19,13 +20,6 @@ std::string arma11_specification(const std::string& options) {
          options + ";\nMNAMES = Y1, Y2, Y3, Y4, Y5, Y6;\nFNAMES = F1, F2;\n" +
          "LAMBDA =\n? 0\n? 0\n? 0\n0 ?\n0 ?\n0 ?\nAR1 =\n? 0\n0 ?\nMA1 =\n? 0\n0 ?\nPSI =\n?\n? ?\n***\n" +
          read_fixture("explore/arma11_population.cor");
-}
-
-NameList factor_names(const char* first, const char* second) {
-  NameList n(2);
-  n(1) = first;
-  n(2) = second;
-  return n;
 }
 
 // "After    S lags = " and the largest difference.
@@ -52,14 +46,14 @@ TEST(ClosingSections, ConfirmatoryCorrelatedShocksMatchNumpy) {
   for (int lag = 0; lag <= 1; ++lag) {
     SCOPED_TRACE(lag);
     k = line_with(lines, " lag  " + std::to_string(lag), k);
-    const Matrix printed = printed_matrix(lines, k, factor_names("F1", "F2"), 2);
+    const Matrix printed = printed_matrix(lines, k, numbered_names("F", 2), 2);
     const Matrix expected = read_matrix_text(reference, 2, 2);
     for (int i = 1; i <= 2; ++i)
       for (int j = 1; j <= 2; ++j) EXPECT_NEAR(printed(i, j), expected(i, j), 1.5e-3);
   }
   k = line_with(lines, "| Correlated shock representation of ARMA process: shock standard deviations |", k);
   ASSERT_LT(k, lines.size());
-  const Matrix sd = printed_matrix(lines, k, factor_names("F1", "F2"), 1);
+  const Matrix sd = printed_matrix(lines, k, numbered_names("F", 2), 1);
   const Matrix expected_sd = read_matrix_text(reference, 1, 2);
   for (int i = 1; i <= 2; ++i) EXPECT_NEAR(sd(i, 1), expected_sd(1, i), 1.5e-3);
   EXPECT_EQ(count_of(a.report.str(), "Correlated shock representation of ARMA process: Lagged shock correlations"), 0);

@@ -17,10 +17,6 @@
 
 namespace {
 
-std::string example_text(const std::string& name) {
-  return read_text(example_path(name + ".inp"));
-}
-
 // The program on the text with its side files kept, so that the report and
 // the fit-result records can be read afterwards.
 struct ExampleRun : ProgramRun {

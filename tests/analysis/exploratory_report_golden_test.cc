@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "explore_test_support.h"
-#include "golden_report_support.h"
+#include "support/golden_report.h"
 #include "support/program_run.h"
 #include "support/test_paths.h"
 #include "support/text_files.h"

@@ -1,6 +1,8 @@
 // Final estimates: rescaling of variables whose implied variance is not 1,
 // the fit value of the reported estimates, boundary flags and the list of
-// parameters at their bounds; and the starting values a pattern fixes.
+// parameters at their bounds; and the starting values a pattern fixes. The
+// exact lagged correlations come from
+// tests/fixtures/analysis/fit/make_fit_fixtures.py.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,7 @@
 
 #include "analysis/model_analysis.h"
 #include "analysis_test_support.h"
-#include "fit_test_support.h"
+#include "support/fit_models.h"
 #include "support/text_lines.h"
 
 namespace {

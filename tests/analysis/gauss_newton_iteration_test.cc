@@ -1,7 +1,7 @@
 // The Gauss-Newton iteration as an object of its own: run alone on the state
 // an analysis reaches before its iteration, it repeats the analysis's own
 // iteration, and an object reused for a later fit repeats a fresh one. The
-// data are those of the fit tests (tests/data/analysis/fit/, made by
+// data are those of the fit tests (tests/fixtures/analysis/fit/, made by
 // make_fit_fixtures.py there).
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "analysis/model_analysis.h"
 #include "analysis/weighted_ssr.h"
 #include "analysis_test_support.h"
-#include "fit_test_support.h"
+#include "support/fit_models.h"
 
 namespace {
 

@@ -211,7 +211,9 @@ TEST(LaggedSumOfSquares, LagsOneToLOfEveryIndividualNeverLagZero) {
 }
 
 TEST(ReadLaggedCorrelationBlock, ValuesSpreadOverLinesAndReadErrors) {
-  std::istringstream in("1 0.5\n0.5 1 0.2 0.1\n0.3\n0.4 rest\n");
+  // The first line does not hold one row (MV values), so the values may
+  // spread over lines in any way.
+  std::istringstream in("1 0.5 0.5\n1 0.2 0.1\n0.3\n0.4\n");
   LaggedArray Sigma(1, 2, 2);
   std::ostringstream report;
   std::ostringstream console;

@@ -19,7 +19,7 @@
 #include "analysis/fitted_model_record.h"
 #include "analysis/model_analysis.h"
 #include "analysis_test_support.h"
-#include "fit_test_support.h"
+#include "support/fit_models.h"
 #include "support/text_lines.h"
 #include "util/fortran_format.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "golden_report_support.h"
+#include "support/golden_report.h"
 #include "support/program_run.h"
 #include "support/test_paths.h"
 #include "support/text_files.h"

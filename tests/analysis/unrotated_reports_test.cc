@@ -1,6 +1,8 @@
 // The reports of an unrotated confirmatory solution through the whole
 // analysis: the time-series fit measures and the per-individual comparison
-// of implied and model-free autocorrelations, then the residual report.
+// of implied and model-free autocorrelations, then the residual report. The
+// two individuals' correlations come from
+// tests/fixtures/analysis/make_reference.py.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -18,7 +18,7 @@ namespace {
 double tail_tolerance(double z, double p) { return (std::abs(z) <= 3.0 ? 1e-13 : 1e-8) * p + 1e-16; }
 
 TEST(NormalTailProbabilities, AgreeWithRAcrossCentreAndTails) {
-  for (const auto& row : read_reference_rows("normal_cdf_reference.txt")) {
+  for (const auto& row : read_reference_rows(data_fixture_path("normal_cdf_reference.txt"))) {
     const double z = row[0];
     SCOPED_TRACE("z = " + std::to_string(z));
     const NormalTail t = normal_tail_probabilities(z);
@@ -56,7 +56,7 @@ TEST(NormalTailProbabilities, CentreAndBranchPoints) {
 }
 
 TEST(NormalQuantile, AgreesWithRQnorm) {
-  for (const auto& row : read_reference_rows("normal_quantile_reference.txt")) {
+  for (const auto& row : read_reference_rows(data_fixture_path("normal_quantile_reference.txt"))) {
     SCOPED_TRACE("p = " + std::to_string(row[0]));
     int fault = -1;
     const double z = normal_quantile(row[0], fault);
@@ -87,7 +87,7 @@ constexpr double kNearOneLimit = 0.925000011920929;
 constexpr double kPiRatio = 6.283185307179586 / 6.2831854820251465;
 
 TEST(BivariateNormalUpper, AgreesWithMvtnormIncludingTailsAndNearOne) {
-  for (const auto& row : read_reference_rows("bivariate_upper_reference.txt")) {
+  for (const auto& row : read_reference_rows(data_fixture_path("bivariate_upper_reference.txt"))) {
     const double h = row[0], k = row[1], r = row[2], expected = row[3];
     SCOPED_TRACE("h = " + std::to_string(h) + ", k = " + std::to_string(k) + ", r = " + std::to_string(r));
     const double upper = bivariate_normal_upper(h, k, r);
@@ -128,7 +128,7 @@ TEST(BivariateNormalDensity, IsTheCorrelationDerivativeOfTheUpperProbability) {
 }
 
 TEST(BivariateNormalRectangle, AllLimitCodesAgreeWithMvtnorm) {
-  for (const auto& row : read_reference_rows("bivariate_rectangle_reference.txt")) {
+  for (const auto& row : read_reference_rows(data_fixture_path("bivariate_rectangle_reference.txt"))) {
     const std::array<double, 2> lower{row[0], row[1]};
     const std::array<double, 2> upper{row[2], row[3]};
     const std::array<int, 2> codes{static_cast<int>(row[4]), static_cast<int>(row[5])};

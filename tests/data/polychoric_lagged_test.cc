@@ -23,7 +23,7 @@
 namespace {
 
 IntMatrix reference_codes() {
-  const auto rows = read_reference_rows("lagged_codes.txt");
+  const auto rows = read_reference_rows(data_fixture_path("lagged_codes.txt"));
   const int nt = static_cast<int>(rows[0][0]);
   const int p = static_cast<int>(rows[0][1]);
   IntMatrix codes(nt, p);
@@ -39,19 +39,10 @@ struct LaggedReference {
   std::vector<std::vector<double>> thresholds;  // v, then slots 1..K-1
 };
 
+// The file's "r" lines and its "t" lines.
 LaggedReference read_lagged_reference() {
-  std::ifstream in(data_fixture_path("lagged_reference.txt"));
-  LaggedReference ref;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string kind, token;
-    fields >> kind;
-    std::vector<double> v;
-    while (fields >> token) v.push_back(std::strtod(token.c_str(), nullptr));
-    (kind == "r" ? ref.r : ref.thresholds).push_back(v);
-  }
-  return ref;
+  NamedReferenceRows rows = read_named_reference_rows(data_fixture_path("lagged_reference.txt"));
+  return {rows["r"], rows["t"]};
 }
 
 IntMatrix columns_of(const IntMatrix& codes, const std::vector<int>& which) {
@@ -153,14 +144,14 @@ TEST(PolychoricFromSample, SingleVariableGivesUnitLagZeroAndItsAutocorrelations)
 }
 
 std::string block_text(const IntMatrix& codes) {
-  // Each case on a new line, some continued on a second line, some with
-  // trailing items after the last code (ignored).
+  // Each case on a new line, some continued on a second line (the first
+  // one too, so the block is not one case per line), some with commas.
   std::ostringstream text;
   for (int t = 1; t <= codes.rows(); ++t) {
-    if (t % 3 == 0) {
+    if (t % 3 == 0 || t == 1) {
       text << codes(t, 1) << ",\n  " << codes(t, 2) << ' ' << codes(t, 3) << '\n';
     } else if (t % 5 == 0) {
-      text << codes(t, 1) << ' ' << codes(t, 2) << ", " << codes(t, 3) << "  99 junk\n";
+      text << codes(t, 1) << ' ' << codes(t, 2) << ", " << codes(t, 3) << "  \n";
     } else {
       text << ' ' << codes(t, 1) << ' ' << codes(t, 2) << ' ' << codes(t, 3) << '\n';
     }
@@ -211,14 +202,19 @@ TEST(PolychoricFromFile, UnreadableBlocksAndWideRangesStop) {
     const char* what;
     std::string text;
     std::vector<std::string> lines;
+    std::string where = "";  // the case and the cause of a read error
   };
   const Case cases[] = {
-      {"fewer cases than announced", "1 2 3\n2 3 1\n", {}},
-      {"an item that is not an integer", "1 2 3\n2 1.5 1\n3 1 2\n1 1 1\n", {}},
-      {"a slash before the last code", "1 2 3\n2 1 /\n3 1 2\n1 1 1\n", {}},
+      {"fewer cases than announced", "1 2 3\n2 3 1\n", {},
+       "3 could not be read: 0 of its MV = 3 codes were read before the end of the file (after line 2)."},
+      {"an item that is not an integer", "1 2 3\n2 1.5 1\n3 1 2\n1 1 1\n", {},
+       "2 could not be read: line 2: \"1.5\" is not an integer."},
+      {"a slash before the last code", "1 2 3\n2 1 /\n3 1 2\n1 1 1\n", {},
+       "2 could not be read: 2 of its MV = 3 codes were read before a \"/\" on line 2."},
       {"two variables spanning 11 codes", "0 1 -5\n10 2 5\n3 3 0\n4 4 1\n",
        {"*** Error: range of values for variable number 1", "*** exceeds the limits of this program.",
-        "***    MAX - MIN + 1 cannot exceed 10."}},
+        "***    MAX - MIN + 1 cannot exceed 10."},
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -230,8 +226,7 @@ TEST(PolychoricFromFile, UnreadableBlocksAndWideRangesStop) {
     std::vector<std::string> expected = c.lines;
     if (expected.empty()) {
       expected = read_error;
-      const std::string where = c.text == "1 2 3\n2 3 1\n" ? "3" : "2";
-      expected.push_back("*** Data set 2, individual 3: case " + where + " could not be read.");
+      expected.push_back("*** Data set 2, individual 3: case " + c.where);
     }
     EXPECT_EQ(trimmed_lines(report.str()), expected);
     EXPECT_EQ(trimmed_lines(console.str()), expected);

@@ -29,14 +29,6 @@ struct ReferenceTable {
   std::vector<double> row_thresholds, column_thresholds;  // slots 1..K-1
 };
 
-std::vector<double> numbers_of(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<double> v;
-  std::string token;
-  while (in >> token) v.push_back(std::strtod(token.c_str(), nullptr));
-  return v;
-}
-
 std::vector<ReferenceTable> read_reference_tables() {
   std::ifstream in(data_fixture_path("polychoric_tables_reference.txt"));
   EXPECT_TRUE(in.is_open());

@@ -34,9 +34,9 @@ class LaggedCovariancesFromRaw : public ::testing::Test {
 };
 
 TEST_F(LaggedCovariancesFromRaw, TwoProportionalSeries) {
-  // What follows the last number on its line is skipped; the next block
-  // starts on the next line.
-  std::istringstream input("1 2\n2, 4\n3 6 4\n8 99 99\n10 20 30 40 50 60 70 80\n");
+  // A block whose first line does not hold MV values may spread over lines
+  // in any way; the next block starts on the next line.
+  std::istringstream input("1 2 2, 4\n3 6\n4 8\n10 20 30 40 50 60 70 80\n");
   LaggedArray Sigma;
   IntVector flags;
   Matrix MeanSD(2, 2, 0.0);
@@ -109,12 +109,13 @@ TEST_F(LaggedCovariancesFromRaw, ShortOrUnreadableBlockStopsTheRun) {
   const Case cases[] = {
       {"a slash", "1 2\n3 / 4\n",
        "*** Error: cannot read the raw series of data set    2, individual    3: 3 of the NT*MV = 6 values were "
-       "read before a \"/\".\n"},
+       "read before a \"/\" on line 2.\n"},
       {"the end of the file", "1 2\n3 4\n",
        "*** Error: cannot read the raw series of data set    2, individual    3: 4 of the NT*MV = 6 values were "
-       "read before the end of the file.\n"},
+       "read before the end of the file (after line 2).\n"},
       {"not a number", "1 2\n3 x4 5 6\n",
-       "*** Error: cannot read the raw series of data set    2, individual    3: \"x4\" is not a number.\n"},
+       "*** Error: cannot read the raw series of data set    2, individual    3: line 2: \"x4\" is not a "
+       "number.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "model/arma_least_squares.h"
 #include "model/ldl_covariance.h"
 #include "model/process_model.h"
 #include "start_references.h"
+#include "support/name_lists.h"
 #include "support/test_models.h"
 #include "util/matrix_algebra.h"
 
@@ -18,8 +20,7 @@ ModelSpecification exploratory_model(int mv, int nf, int nar, int nma, int nlag,
   ModelSpecification spec =
       make_test_specification({.mv = mv, .nf = nf, .nar = nar, .nma = nma, .nlag = nlag, .fatype = 1});
   spec.printtype = printtype;
-  spec.mnames.assign(mv, "");
-  for (int i = 1; i <= mv; ++i) spec.mnames(i) = "V" + std::to_string(i);
+  spec.mnames = numbered_names("V", mv);
   return spec;
 }
 
@@ -130,6 +131,87 @@ TEST(StartCom, Arma11ModelStartsAtItsTrueParameters) {
   EXPECT_LT(B_distance, 1e-2);
   EXPECT_LT(psi_distance, 1e-2);
   EXPECT_EQ(run.control.ma_start_status, 0);
+  EXPECT_FALSE(run.start.doubtful_ma_weights);
+}
+
+// One factor whose lag-2 correlation exceeds its lag-1 one: the extended
+// Yule-Walker weight 0.29 / 0.26 is clamped to 0.99, which leaves the MA part
+// the autocovariances 1.4653 and -0.7623, a lag-1 ratio beyond -1/2 that no
+// invertible MA(1) reproduces; the moment fit ends unconverged near B = -1.
+TEST(StartCom, AnMaPartWithoutAnInvertibleSolutionMakesTheStartDoubtful) {
+  StartRun run(exploratory_model(4, 1, 1, 1, 3, 2));
+  LaggedArray Sigma(3, 4, 4, 0.0);
+  const double l[4] = {0.8, 0.7, 0.7, 0.6};
+  const double phi[4] = {1.0, 0.26, 0.29, 0.25};
+  for (int k = 0; k <= 3; ++k) {
+    for (int i = 1; i <= 4; ++i) {
+      for (int j = 1; j <= 4; ++j) Sigma(k, i, j) = k == 0 && i == j ? 1.0 : phi[k] * l[i - 1] * l[j - 1];
+    }
+  }
+  run.run(Sigma);
+  EXPECT_EQ(run.nflag, 0);
+  EXPECT_TRUE(run.start.doubtful_ma_weights);
+  EXPECT_EQ(run.control.ma_start_status, kMaStartDoubtful);
+  // The standardisation of one factor leaves its weights as they are.
+  EXPECT_NEAR(run.start.A_com(1, 1, 1), 0.99, 1e-12);
+  EXPECT_NEAR(run.start.B_com(1, 1, 1), -1.0, 0.02);
+}
+
+// The second start of an unconverged fit: each weight set halved, and
+// brought to a largest modulus of 1/2 where it lay beyond 1; Psi and Theta
+// then satisfy the unit variances and the stationarity equation of the new
+// weights.
+TEST(ShrinkProcessStart, HalvesTheWeightsIntoTheUnitCircleAndStandardises) {
+  std::ostringstream report, console;
+  const LdlNoteChannel notes{2, console, report};
+  {
+    SCOPED_TRACE("one factor, AR 0.99 and MA -1.0076: the AR weight halved, the MA weight set to -1/2");
+    ModelSpecification spec = exploratory_model(4, 1, 1, 1, 3, 2);
+    ModelFitState fit;
+    StartValueArrays start;
+    start.A_com.assign(1, 1, 1, 0.99);
+    start.B_com.assign(1, 1, 1, -1.0076);
+    start.dpsi_com.assign(1, 0.7464);
+    start.dtheta_com.assign(1, 0.0153);
+    ProcessModel(spec, fit).shrink_process_start(start, notes);
+    const double a = 0.495, b = -0.5;
+    const double psi = (1 - a * a) / (1 - a * a + (a + b) * (a + b));
+    EXPECT_NEAR(start.A_com(1, 1, 1), a, 1e-12);
+    EXPECT_NEAR(start.B_com(1, 1, 1), b, 1e-12);
+    EXPECT_NEAR(start.dpsi_com(1), psi, 1e-12);
+    EXPECT_NEAR(start.dtheta_com(1), 1.0 - psi, 1e-12);
+  }
+  {
+    SCOPED_TRACE("two factors, VAR(1) with eigenvalues 1.2 and 0.5: scaled by 0.5 / 1.2");
+    ModelSpecification spec = exploratory_model(6, 2, 1, 0, 3, 2);
+    ModelFitState fit;
+    StartValueArrays start;
+    start.A_com.assign(1, 2, 2, 0.0);
+    start.A_com(1, 1, 1) = 1.2;
+    start.A_com(1, 1, 2) = 0.3;
+    start.A_com(1, 2, 2) = 0.5;
+    start.dpsi_com.assign(2, 1.0);
+    start.kpsi_com.assign(1, 0.2);
+    start.dtheta_com.assign(2, 0.5);
+    start.ktheta_com.assign(1, 0.0);
+    ProcessModel(spec, fit).shrink_process_start(start, notes);
+    // The rescaling S^-1 A S keeps the eigenvalues, 0.5 and 0.5 * 0.5 / 1.2.
+    const Matrix A = lag_block(start.A_com, 1);
+    const double trace = A(1, 1) + A(2, 2);
+    const double det = A(1, 1) * A(2, 2) - A(1, 2) * A(2, 1);
+    const double root = std::sqrt(trace * trace - 4 * det);
+    EXPECT_NEAR((trace + root) / 2, 0.5, 1e-12);
+    EXPECT_NEAR((trace - root) / 2, 0.25 / 1.2, 1e-12);
+    Vector dpsi = start.dpsi_com, dtheta = start.dtheta_com;
+    Matrix Psi, Theta;
+    covariance_from_ldl(kLdlPsi, dpsi, start.kpsi_com, Psi);
+    covariance_from_ldl(kLdlTheta, dtheta, start.ktheta_com, Theta);
+    // Theta = A Theta A' + A Psi A' (G = A without MA weights), unit variances.
+    Matrix implied = multiply_transposed(multiply(A, Theta), A);
+    add_in_place(implied, multiply_transposed(multiply(A, Psi), A));
+    EXPECT_LT(max_abs(implied, Theta), 1e-10);
+    for (int i = 1; i <= 2; ++i) EXPECT_NEAR(Theta(i, i) + Psi(i, i), 1.0, 1e-10);
+  }
 }
 
 TEST(StartCom, Print20TracesEveryStep) {

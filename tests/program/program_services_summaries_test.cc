@@ -2,8 +2,9 @@
 // the numbering, one summary per data set, the release.
 #include <gtest/gtest.h>
 
-#include "../bootstrap/summaries/summaries_test_support.h"
 #include "program_services.h"
+#include "support/summaries_run.h"
+#include "support/text_lines.h"
 
 namespace {
 
@@ -16,8 +17,8 @@ TEST(ProgramServicesSummaries, NumberSummariseAndRelease) {
   services.number_model_parameters(r.run);
   for (int d = 1; d <= 2; ++d) services.summarize_dataset(r.run);
   services.free_summary_arrays(r.run);
-  EXPECT_EQ(text_lines(r.tou()).size(), 2u * 10u);
-  EXPECT_EQ(text_lines(r.spk()).size(), 2u * 3u);  // flags and 12 values per block
+  EXPECT_EQ(lines_of(r.tou()).size(), 2u * 10u);
+  EXPECT_EQ(lines_of(r.spk()).size(), 2u * 3u);  // flags and 12 values per block
   EXPECT_NE(r.output.str().find("* Point Estimates *"), std::string::npos);
 }
 

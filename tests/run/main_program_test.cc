@@ -204,6 +204,24 @@ TEST_F(DialogueTest, AStopInAPhaseKeepsTheBannerAndWritesNoTime) {
   EXPECT_EQ(console.str(), std::string(kPrompts) + " Read in options\n stopped\n" + kEndNotice);
 }
 
+TEST_F(DialogueTest, AStopsReasonIsCopiedIntoTheOutputFile) {
+  class StopInDetails : public IdleServices {
+    void print_analysis_details(RunState& run, int) override {
+      run.output_unit() << "details so far\n";
+      run.console() << " Error Stop, Look at your output file" << std::endl;
+      throw FatalStop{" the reason, which the report holds\n"};
+    }
+  } services;
+  std::istringstream in(dir.path("study.inp") + "\n" + dir.path("out.txt") + "\n");
+  run.console_in = &in;
+  EXPECT_EQ(run_program(run, services), 1);
+  std::ostringstream banner;
+  write_startup_banner(banner);
+  EXPECT_EQ(read_text(dir.path("out.txt")), banner.str() + "details so far\n the reason, which the report holds\n");
+  EXPECT_EQ(console.str(),
+            std::string(kPrompts) + " Read in options\n Error Stop, Look at your output file\n" + kEndNotice);
+}
+
 // End-to-end runs of the built program in a scratch directory, with the
 // answers piped in as a user would type them.
 class ProgramRunTest : public ::testing::Test {

@@ -230,13 +230,66 @@ TEST(ParseOptions, NumericValueThatIsNoNumberStopsNamingTheKeyword) {
   }
 }
 
-TEST(ParseOptions, UnknownKeysAndSecondModelRunKeywordsAreSilent) {
+// Ignored items change nothing and stop nothing; the output file (not the
+// report) names each of them.
+TEST(ParseOptions, UnknownKeysAndSecondModelRunKeywordsChangeNothingAndAreNoted) {
   StreamRun r;
   parse(r, "OPTIONS = DATA=RAW, TYPE=1, FOO=1, NFX=3, BLOCKLENX=4;");
   EXPECT_EQ(r.run.model1.nf, 0);
   EXPECT_EQ(r.run.boot.BLOCKLEN, -10);
   parse(r, "OPTIONS = DATA=COR, TYPE=1, CILEVEL=abc;", 2);
   EXPECT_TRUE(r.report.str().empty());
+  EXPECT_EQ(lines_of(r.output.str()),
+            (std::vector<std::string>{
+                "Note: the OPTIONS key FOO is not known and is ignored.",
+                "Note: the OPTIONS key NFX is not known and is ignored.",
+                "Note: the OPTIONS key BLOCKLENX is not known and is ignored.",
+                "Note: the OPTIONS key CILEVEL belongs to the first model's OPTIONS and is ignored here.",
+            }));
+}
+
+TEST(ParseOptions, EachIgnoredItemGetsOneNote) {
+  std::string filler = "OPTIONS = DATA=RAW, TYPE=1,";
+  for (int k = 3; k <= 32; ++k) filler += " X" + std::to_string(k) + "=1,";
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;  // OPTIONS lines of model 1, in order
+    std::vector<std::string> notes;  // the output file afterwards
+  };
+  const Case cases[] = {
+      {"brackets, blank pieces and a final separator", {"OPTIONS = (DATA = RAW, TYPE = 1, NF = 2),, ;"}, {}},
+      {"an unlisted value",
+       {"OPTIONS = DATA=RAW, TYPE=1, SPEAR=1, DATA=POLYCHORIC;"},
+       {"Note: the value 1 of the OPTIONS key SPEAR is not one of YES, NO and is ignored.",
+        "Note: the value POLYCHORIC of the OPTIONS key DATA is not one of RAW, COR, POLYCHOR and is ignored."}},
+      {"a key given again on its line and on a later line",
+       {"OPTIONS = DATA=RAW, TYPE=1, NT=100, NT=90;", "OPTIONS = NT=90, TYPE=2;"},
+       {"Note: the OPTIONS key NT is given again: NT=90 replaces NT=100.",
+        "Note: the OPTIONS key NT is given again, with the same value 90.",
+        "Note: the OPTIONS key TYPE is given again: TYPE=2 replaces TYPE=1."}},
+      {"text without = and after the last separator",
+       {"OPTIONS = DATA=RAW, TYPE=1, NF 2, NLAG=3"},
+       {"Note: the OPTIONS text \"NF2\" has no \"=\" and is ignored.",
+        "Note: the OPTIONS text \"NLAG=3\" after the last \",\" or \";\" of its line is ignored: end every pair "
+        "with \",\" or \";\"."}},
+      {"a pair without a key", {"OPTIONS = DATA=RAW, TYPE=1, =4;"},
+       {"Note: the OPTIONS text \"=4\" has no key and is ignored."}},
+      {"pairs after the 32nd", {filler + " NF=4, NLAG=2;"},
+       {"Note: the OPTIONS pair NF=4 is ignored: one OPTIONS line takes 32 pairs; give the others on another "
+        "OPTIONS line.",
+        "Note: the OPTIONS pair NLAG=2 is ignored: one OPTIONS line takes 32 pairs; give the others on another "
+        "OPTIONS line."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StreamRun r;
+    for (const std::string& line : c.lines) parse(r, line);
+    std::vector<std::string> notes;
+    for (const std::string& line : lines_of(r.output.str()))
+      if (line.substr(0, 6) == "Note: " && line.find(" key X") == std::string::npos) notes.push_back(line);
+    EXPECT_EQ(notes, c.notes);
+    EXPECT_TRUE(r.report.str().empty());
+  }
 }
 
 TEST(ParseOptions, PrintLevel20EchoesTheSettings) {

@@ -1,8 +1,9 @@
 #pragma once
 // Small arrays written out in a test: matrices from their rows or in storage
-// order, vectors from their elements, the packed form of a symmetric matrix
-// and back (through util's packing), and lagged arrays whose values say
-// where they sit.
+// order, vectors from their elements (written out or in a std::vector), the
+// packed form of a symmetric matrix and back (through util's packing), and
+// lagged arrays whose values say where they sit.
+#include <cassert>
 #include <initializer_list>
 #include <vector>
 
@@ -29,7 +30,8 @@ inline Matrix matrix_by_rows(int n, int m, std::initializer_list<double> by_rows
 }
 
 // An n x m matrix from its elements column after column (storage order).
-inline Matrix matrix_by_columns(int n, int m, std::initializer_list<double> column_major) {
+inline Matrix matrix_by_columns(int n, int m, const std::vector<double>& column_major) {
+  assert(static_cast<int>(column_major.size()) == n * m);
   Matrix a(n, m);
   int e = 0;
   for (const double v : column_major) a.data()[e++] = v;
@@ -41,6 +43,12 @@ inline Vector vector_of(std::initializer_list<double> values) {
   int i = 0;
   for (const double x : values) v(++i) = x;
   return v;
+}
+
+inline Vector to_vector(const std::vector<double>& v) {
+  Vector x(static_cast<int>(v.size()));
+  for (int i = 1; i <= x.size(); ++i) x(i) = v[static_cast<std::size_t>(i - 1)];
+  return x;
 }
 
 // The lower triangle of a symmetric matrix, row by row (packed_index).

@@ -6,8 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "support/record_count.h"
 #include "support/scratch_directory.h"
+#include "support/test_paths.h"
 #include "support/text_files.h"
 
 // Runs the program in `dir` with the answers written to dir/answers and the
@@ -27,6 +31,12 @@ inline std::string with_options(std::string text, const std::string& options) {
   return text;
 }
 
+// The example specification examples/<name>.inp as text.
+inline std::string example_text(const std::string& name) { return read_text(example_path(name + ".inp")); }
+
+// Files (name, bytes) to place in the run's directory beside its input.
+using FilesBeside = std::vector<std::pair<std::string, std::string>>;
+
 // One run on the input file <name>.inp in a scratch directory, with the
 // output file <name>.out; the side files are named <name>.<extension>.
 struct ProgramRun {
@@ -36,11 +46,14 @@ struct ProgramRun {
   std::string console;
   std::string report;  // <name>.gof; empty when the run did not keep one
 
-  ProgramRun(const std::string& name, const std::string& input) : name(name) {
+  ProgramRun(const std::string& name, const std::string& input, const FilesBeside& beside = {}) : name(name) {
+    for (const auto& [file, bytes] : beside) write_text(scratch.dir() / file, bytes);
     write_text(path("inp"), input);
     status = run_program_in(scratch.dir(), name + ".inp\n" + name + ".out\n");
     console = read_text(scratch.path("console.txt"));
     report = read_text(path("gof"));
   }
   std::string path(const std::string& extension) const { return scratch.path(name + "." + extension); }
+  // The records of the side file <name>.<extension>, -1 when there is none.
+  int records(const std::string& extension) const { return count_records(path(extension)); }
 };

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/matrix_builders.h"
 #include "util/matrix.h"
 
 using ReferenceValues = std::map<std::string, std::vector<double>>;
@@ -40,12 +41,6 @@ inline const std::vector<double>& reference(const ReferenceValues& values, const
     return none;
   }
   return it->second;
-}
-
-inline Vector to_vector(const std::vector<double>& v) {
-  Vector x(static_cast<int>(v.size()));
-  for (int i = 1; i <= x.size(); ++i) x(i) = v[static_cast<std::size_t>(i - 1)];
-  return x;
 }
 
 // Fills an array of the right shape from its column-major values.

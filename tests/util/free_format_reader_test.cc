@@ -128,6 +128,47 @@ TEST(ReadFreeReals, ReadsListsOverLinesAndSkipsTheRestOfTheLast) {
   }
 }
 
+// The lines a list took its values from, counted on the stream from its
+// start, the line it ended on and what that line holds behind the list.
+TEST(ReadFreeReals, TellsWhereTheListStood) {
+  struct Case {
+    const char* what;
+    const char* text;
+    int n;
+    std::vector<std::pair<long, int>> lines;  // line number, values taken
+    long end_line;
+    int left;
+    std::vector<long> decimal_comma_lines;
+  };
+  const Case cases[] = {
+      {"over lines, blank lines skipped", "1 2\n\n3\n4 5 6 7\n", 4, {{2, 2}, {4, 1}, {5, 1}}, 5, 3, {}},
+      {"repeat counts and dropped copies", "2*1 3\n4 3*5 /9\n", 5, {{2, 3}, {3, 2}}, 3, 2, {}},
+      {"a slash ends what is left", "1 2 3 / 4 5\n", 3, {{2, 3}}, 2, 0, {}},
+      {"a slash before the end", "1\n2 /\n", 3, {{2, 1}, {3, 1}}, 3, 0, {}},
+      {"end of the file", "1\n\n", 3, {{2, 1}}, 3, 0, {}},
+      {"a bad value", "1\n2 x\n", 3, {{2, 1}, {3, 1}}, 3, 0, {}},
+      {"decimal commas", "1,5 2\n1,2,3\n1, 2\n", 7, {{2, 3}, {3, 3}, {4, 1}}, 4, 1, {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::istringstream in(std::string("a line before the list\n") + c.text);
+    std::string first;
+    ASSERT_TRUE(read_text_record(in, first));
+    std::vector<double> out;
+    const FreeReadResult result = read_free_reals(in, c.n, out);
+    std::vector<std::pair<long, int>> lines;
+    std::vector<long> decimal_comma_lines;
+    for (const FreeLineValues& line : result.lines) {
+      lines.emplace_back(line.line, line.values);
+      if (line.decimal_comma) decimal_comma_lines.push_back(line.line);
+    }
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(result.end_line, c.end_line);
+    EXPECT_EQ(result.left_on_end_line, c.left);
+    EXPECT_EQ(decimal_comma_lines, c.decimal_comma_lines);
+  }
+}
+
 TEST(ReadFreeReals, KeepsOnly256CharactersOfALine) {
   // A value that starts beyond column 256 is cut away with the line end.
   const std::string line = std::string(254, ' ') + "1 2";

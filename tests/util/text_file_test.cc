@@ -58,6 +58,20 @@ TEST(ReadTextRecord, EndOfFileAfterTheLastNewline) {
   EXPECT_FALSE(read_text_record(empty, record));
 }
 
+TEST(TextRecordsRead, CountsTheRecordsOfEachStream) {
+  std::istringstream a("1\n2\n3\n"), b("x\n");
+  std::string record;
+  EXPECT_EQ(text_records_read(a), 0);
+  ASSERT_TRUE(read_text_record(a, record));
+  ASSERT_TRUE(read_text_record(b, record));
+  ASSERT_TRUE(read_text_record(a, record));
+  EXPECT_EQ(text_records_read(a), 2);
+  EXPECT_EQ(text_records_read(b), 1);
+  ASSERT_TRUE(read_text_record(a, record));
+  EXPECT_FALSE(read_text_record(a, record));
+  EXPECT_EQ(text_records_read(a), 3) << "the end of the file is no record";
+}
+
 TEST(TextHelpers, TrimAndPad) {
   EXPECT_EQ(trim_trailing_blanks("  name.txt   "), "  name.txt");
   EXPECT_EQ(trim_trailing_blanks(blanks(256)), "");
@@ -109,9 +123,13 @@ TEST_F(TextFileTest, WritesReplacesRewindsAndReads) {
   std::vector<std::string> lines;
   while (read_text_record(in.io(), record)) lines.push_back(trim_trailing_blanks(record));
   EXPECT_EQ(lines, (std::vector<std::string>{" first", " second"}));
+  EXPECT_EQ(text_records_read(in.io()), 2);
   in.rewind();  // after the end of the file, back to its first line
   ASSERT_TRUE(read_text_record(in.io(), record));
   EXPECT_EQ(trim_trailing_blanks(record), " first");
+  EXPECT_EQ(text_records_read(in.io()), 1) << "lines count again from the rewind";
+  ASSERT_TRUE(in.open_existing_for_reading(file));
+  EXPECT_EQ(text_records_read(in.io()), 0);
 }
 
 TEST_F(TextFileTest, MissingFilesAndDirectoriesAreNotOpened) {

@@ -19,10 +19,15 @@ namespace {
 
 constexpr int kThresholdSlots = 11;  // slots 0..10
 
+// The stop carries its line on to the output file.
+[[noreturn]] void stop_on_console(RunState& run, const std::string& message) {
+  run.console() << message << std::endl;
+  throw FatalStop{message + '\n'};
+}
+
 [[noreturn]] void missing_record(RunState& run, const RecordFile& file, const char* kind, const std::string& why) {
-  run.console() << " ERROR: " << kind << " record " << file.records_read() + 1 << " of file " << file.path()
-                << " is missing: " << why << std::endl;
-  throw FatalStop{};
+  stop_on_console(run, " ERROR: " + std::string(kind) + " record " + std::to_string(file.records_read() + 1) +
+                           " of file " + file.path() + " is missing: " + why);
 }
 
 // The variables of the specification that the fits keep.
@@ -51,12 +56,11 @@ Matrix read_population_thresholds(RunState& run, const std::vector<int>& deleted
   if (run.boot.GENMAN == kPolychoricSamples)
     for (int i = 1; i <= spec.mv; ++i)
       if (threshold_count(ThresholdPop, i) == kMaxThresholds) {
-        run.console() << " ERROR: population-threshold record " << pth.records_read() << " of file " << pth.path()
-                      << " gives the variable " << trim_trailing_blanks(spec.mnames(i))
-                      << " 10 thresholds (11 categories); polychoric correlations (GENMAN = 4) take at most 10 "
-                         "categories"
-                      << std::endl;
-        throw FatalStop{};
+        stop_on_console(run, " ERROR: population-threshold record " + std::to_string(pth.records_read()) +
+                                 " of file " + pth.path() + " gives the variable " +
+                                 trim_trailing_blanks(spec.mnames(i)) +
+                                 " 10 thresholds (11 categories); polychoric correlations (GENMAN = 4) take at "
+                                 "most 10 categories");
       }
   return ThresholdPop;
 }
@@ -77,9 +81,8 @@ void generate_parametric_samples(RunState& run, int d, const std::vector<int>& d
   // Lagged correlations (DATA = COR) may come without NT, but a sample
   // cannot be simulated without it.
   if (spec.nt < 1) {
-    run.console() << " ERROR: the parametric bootstrap simulates NT occasions per individual, but NT is " << spec.nt
-                  << "; give NT in the OPTIONS" << std::endl;
-    throw FatalStop{};
+    stop_on_console(run, " ERROR: the parametric bootstrap simulates NT occasions per individual, but NT is " +
+                             std::to_string(spec.nt) + "; give NT in the OPTIONS");
   }
   Matrix ThresholdPop;
   if (boot.GENMAN >= kCategoryScores) ThresholdPop = read_population_thresholds(run, deleted);

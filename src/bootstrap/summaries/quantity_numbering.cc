@@ -9,8 +9,9 @@
 namespace {
 
 [[noreturn]] void stop_with(std::ostream& console, const char* message) {
-  write_free(console, {std::string(message)});
-  throw FatalStop{};
+  const std::string line = free_format_line({std::string(message)});
+  console << line;
+  throw FatalStop{line};
 }
 
 // The expected count: TYPE 1 reports every loading, weight and shock

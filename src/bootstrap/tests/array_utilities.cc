@@ -14,9 +14,10 @@ namespace {
 
 [[noreturn]] void stop_with(std::string_view line, std::string_view what, std::string_view stop_text,
                             std::ostream& console) {
-  write_free(console, {std::string(line), std::string(what)});
-  write_free(console, {std::string(stop_text)});
-  throw FatalStop{};
+  const std::string lines =
+      free_format_line({std::string(line), std::string(what)}) + free_format_line({std::string(stop_text)});
+  console << lines;
+  throw FatalStop{lines};
 }
 
 }  // namespace
@@ -77,9 +78,10 @@ int assert_eq3(int a, int b, int c, std::string_view tag, std::ostream& console)
 }
 
 void nrerror(std::string_view message, std::ostream& console) {
-  write_free(console, {"nrerror: " + std::string(message)});
-  write_free(console, {std::string("program terminated by nrerror")});
-  throw FatalStop{};
+  const std::string lines =
+      free_format_line({"nrerror: " + std::string(message)}) + free_format_line({std::string("program terminated by nrerror")});
+  console << lines;
+  throw FatalStop{lines};
 }
 
 Vector arithmetic_progression_real(double first, double increment, int n) {

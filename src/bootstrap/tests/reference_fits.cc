@@ -6,6 +6,7 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "bootstrap/tests/beta_shape_fit.h"
 #include "bootstrap/tests/line_minimisers.h"
@@ -68,9 +69,11 @@ double fit_gamma_shape(SmoothingResults& results, Vector& x, double location, bo
 
 void check_given_positive(std::ostream& report, const char* what, double value) {
   if (value >= 0.0) return;
-  write_formatted(report, "(A,E15.4,A)",
-                  {std::string("The ") + what + " parameter", value, std::string(" is negative, Please check it carefully.")});
-  throw FatalStop{};
+  const std::vector<std::string> lines = format_records(
+      "(A,E15.4,A)",
+      {std::string("The ") + what + " parameter", value, std::string(" is negative, Please check it carefully.")});
+  report << lines.front() << '\n';
+  throw FatalStop{lines.front() + '\n'};
 }
 
 }  // namespace
@@ -137,9 +140,11 @@ void fit_reference_distribution(RunState& run) {
         print_parameter(report, "Shape2", control.VALPAR4);
       }
       break;
-    default:
-      write_free(run.console(), {control.Ntarget, std::string("Is not a valid Ntarget choice.")});
-      throw FatalStop{};
+    default: {
+      const std::string line = free_format_line({control.Ntarget, std::string("Is not a valid Ntarget choice.")});
+      run.console() << line;
+      throw FatalStop{line};
+    }
   }
 }
 
@@ -213,9 +218,11 @@ void fit_beta_target(RunState& run, Vector& x, double& lower, double& upper, dou
   }
   if (given[2] == 1 && given[3] == 1) {
     if (shape1 < 0.0 || shape2 < 0.0) {
-      write_formatted(report, "(A,2E15.5,A)",
-                      {std::string("The shape parameters "), shape1, shape2, std::string(" is negative, please check it!")});
-      throw FatalStop{};
+      const std::vector<std::string> lines = format_records(
+          "(A,2E15.5,A)",
+          {std::string("The shape parameters "), shape1, shape2, std::string(" is negative, please check it!")});
+      report << lines.front() << '\n';
+      throw FatalStop{lines.front() + '\n'};
     }
     return;
   }

@@ -5,93 +5,38 @@
 // come from tests/fixtures/bootstrap/samples/make_run_fixtures.py.
 #include <gtest/gtest.h>
 
-#include "support/test_paths.h"
-
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "support/scratch_directory.h"
 #include "analysis/fit_result_record.h"
-#include "analysis/lagged_matrix_record.h"
+#include "sample_test_support.h"
+#include "support/program_run.h"
+#include "support/test_paths.h"
+#include "support/text_files.h"
 #include "util/record_file.h"
 
 namespace {
 
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+// A run that keeps its side files (KILLFILE 0), with the files given placed
+// beside its input first.
+ProgramRun kept_run(const std::string& name, const std::string& text, const FilesBeside& beside = {}) {
+  return ProgramRun(name, with_options(text, ", KILLFILE=0"), beside);
 }
 
-std::string example_text(const std::string& name) {
-  return read_text(std::filesystem::path(CORVANTIDE_EXAMPLES) / (name + ".inp"));
+// Every fit-result record of the run's side file.
+std::vector<FitResultRecord> fits_of(const ProgramRun& run, const std::string& extension,
+                                     const ModelRecordSizes& sizes) {
+  const int n = run.records(extension);
+  RecordFile file;
+  EXPECT_TRUE(file.open_existing_for_reading(run.path(extension)));
+  std::ostringstream sink;
+  std::vector<FitResultRecord> all;
+  for (int k = 0; k < n; ++k) all.push_back(read_fit_result_record(file, sizes, sink));
+  return all;
 }
-
-// The text with extra options appended to its first OPTIONS line.
-std::string with_options(std::string text, const std::string& options) {
-  text.insert(text.find(';', text.find("OPTIONS")), options);
-  return text;
-}
-
-struct ProgramRun {
-  ScratchDirectory scratch;
-  std::string name;
-  int status = -1;
-  std::string console;
-
-  // Extra files (name, bytes) are placed beside the input first.
-  ProgramRun(std::string run_name, const std::string& text,
-             const std::vector<std::pair<std::string, std::string>>& extra = {})
-      : name(std::move(run_name)) {
-    for (const auto& [file, bytes] : extra) std::ofstream(scratch.dir() / file, std::ios::binary) << bytes;
-    std::ofstream(scratch.dir() / (name + ".inp")) << with_options(text, ", KILLFILE=0");
-    std::ofstream(scratch.dir() / "answers") << name << ".inp\n" << name << ".out\n";
-    const std::string command =
-        "cd '" + scratch.dir().string() + "' && '" + CORVANTIDE_BINARY + "' < answers > console.txt 2>&1";
-    status = std::system(command.c_str());
-    console = read_text(scratch.dir() / "console.txt");
-  }
-
-  std::string path(const std::string& ext) const { return scratch.path(name + "." + ext); }
-  std::string bytes(const std::string& ext) const { return read_text(path(ext)); }
-  bool exists(const std::string& ext) const { return std::filesystem::exists(path(ext)); }
-
-  int records(const std::string& ext) const {
-    RecordFile file;
-    if (!file.open_existing_for_reading(path(ext))) return -1;
-    RecordReader record;
-    int n = 0;
-    while (file.read_record(record)) ++n;
-    return n;
-  }
-
-  std::vector<FitResultRecord> fits(const std::string& ext, const ModelRecordSizes& sizes) const {
-    const int n = records(ext);
-    RecordFile file;
-    EXPECT_TRUE(file.open_existing_for_reading(path(ext)));
-    std::ostringstream sink;
-    std::vector<FitResultRecord> all;
-    for (int k = 0; k < n; ++k) all.push_back(read_fit_result_record(file, sizes, sink));
-    return all;
-  }
-
-  std::vector<LaggedArray> samples(int K, int p) const {
-    const int n = records("blc");
-    RecordFile file;
-    EXPECT_TRUE(file.open_existing_for_reading(path("blc")));
-    std::ostringstream sink;
-    std::vector<LaggedArray> all;
-    for (int k = 0; k < n; ++k) all.push_back(read_lagged_matrix_record(file, K, {p}, sink));
-    return all;
-  }
-};
 
 TEST(BootstrapRuns, EveryExampleFitsEveryBootstrapSample) {
   struct Case {
@@ -101,7 +46,7 @@ TEST(BootstrapRuns, EveryExampleFitsEveryBootstrapSample) {
   for (const Case& c : {Case{"exploratory_raw", 1}, Case{"confirmatory_patterns", 1}, Case{"ordinal_polychor", 1},
                         Case{"lagged_cor", 1}, Case{"nested_models", 2}}) {
     SCOPED_TRACE(c.example);
-    const ProgramRun run(c.example, example_text(c.example));
+    const ProgramRun run = kept_run(c.example, example_text(c.example));
     ASSERT_EQ(run.status, 0) << run.console;
     EXPECT_NE(run.console.find(" Generate bootstrap samples\n"), std::string::npos);
     EXPECT_EQ(run.records("blc"), 50);
@@ -113,21 +58,21 @@ TEST(BootstrapRuns, TheSameSeedGivesTheSameFilesAndAnotherSeedOthers) {
   for (const std::string options : {"", ", BOOTTYPE=MBB", ", BOOTTYPE=MBB, MBBOPT=2"}) {
     SCOPED_TRACE("options" + options);
     const std::string text = with_options(example_text("exploratory_raw"), options);
-    const ProgramRun first("seeded", text);
-    const ProgramRun again("seeded", text);
+    const ProgramRun first = kept_run("seeded", text);
+    const ProgramRun again = kept_run("seeded", text);
     std::string other_text = text;
     other_text.replace(other_text.find("RSEED=17"), 8, "RSEED=18");
-    const ProgramRun other("seeded", other_text);
+    const ProgramRun other = kept_run("seeded", other_text);
     ASSERT_EQ(first.status, 0) << first.console;
     ASSERT_EQ(other.status, 0) << other.console;
     ASSERT_EQ(first.records("bpb"), 50);
-    EXPECT_EQ(first.bytes("blc"), again.bytes("blc"));
-    EXPECT_EQ(first.bytes("bpb"), again.bytes("bpb"));
-    EXPECT_EQ(first.bytes("blc").size(), other.bytes("blc").size());
-    EXPECT_NE(first.bytes("blc"), other.bytes("blc"));
-    EXPECT_NE(first.bytes("bpb"), other.bytes("bpb"));
+    EXPECT_EQ(read_text(first.path("blc")), read_text(again.path("blc")));
+    EXPECT_EQ(read_text(first.path("bpb")), read_text(again.path("bpb")));
+    EXPECT_EQ(read_text(first.path("blc")).size(), read_text(other.path("blc")).size());
+    EXPECT_NE(read_text(first.path("blc")), read_text(other.path("blc")));
+    EXPECT_NE(read_text(first.path("bpb")), read_text(other.path("bpb")));
     // The observed data's fit does not depend on the seed.
-    EXPECT_EQ(first.bytes("spb"), other.bytes("spb"));
+    EXPECT_EQ(read_text(first.path("spb")), read_text(other.path("spb")));
   }
 }
 
@@ -174,14 +119,14 @@ void expect_same_estimates(const FitResultRecord& a, const FitResultRecord& b) {
 // one record each, in the order of the file.
 void expect_fits_of_the_stored_samples(const ProgramRun& run, const std::vector<FitResultRecord>& boot) {
   const ModelRecordSizes sizes{4, 1, 1, 0, 1};
-  const std::vector<LaggedArray> samples = run.samples(1, 4);
+  const std::vector<LaggedArray> samples = lagged_records(run.path("blc"), 1, 4);
   ASSERT_EQ(samples.size(), 60u);
-  const ProgramRun together("together", stored_samples_as_data(samples, 3));
-  const ProgramRun alone("alone", stored_samples_as_data(samples, 1));
+  const ProgramRun together = kept_run("together", stored_samples_as_data(samples, 3));
+  const ProgramRun alone = kept_run("alone", stored_samples_as_data(samples, 1));
   ASSERT_EQ(together.status, 0) << together.console;
   ASSERT_EQ(alone.status, 0) << alone.console;
-  const std::vector<FitResultRecord> simultaneous = together.fits("spb", sizes);
-  const std::vector<FitResultRecord> separate = alone.fits("spb", sizes);
+  const std::vector<FitResultRecord> simultaneous = fits_of(together, "spb", sizes);
+  const std::vector<FitResultRecord> separate = fits_of(alone, "spb", sizes);
   ASSERT_EQ(simultaneous.size(), 20u);
   ASSERT_EQ(separate.size(), 60u);
   for (std::size_t k = 0; k < 20; ++k) {
@@ -205,15 +150,15 @@ TEST(BootstrapRuns, RecordCountsAndOrderOfEveryBootstrapTest) {
   // of 3 individuals), 20 simultaneous and 60 separate bootstrap fits.
   for (const Case& c : {Case{0, -1, 2, 60, 20}, Case{1, -1, 2, 60, 20}, Case{2, 6, 4, 60, 40}, Case{3, 6, 8, 60, 80}}) {
     SCOPED_TRACE("BOOTTEST " + std::to_string(c.BOOTTEST));
-    const ProgramRun run("worked", worked_example(c.BOOTTEST));
+    const ProgramRun run = kept_run("worked", worked_example(c.BOOTTEST));
     ASSERT_EQ(run.status, 0) << run.console;
     EXPECT_EQ(run.records("slc"), c.slc);
     EXPECT_EQ(run.records("spb"), c.spb);
     EXPECT_EQ(run.records("blc"), c.blc);
     ASSERT_EQ(run.records("bpb"), c.bpb);
-    EXPECT_EQ(run.exists("r"), c.BOOTTEST != 0);
-    const std::vector<FitResultRecord> observed = run.fits("spb", sizes);
-    const std::vector<FitResultRecord> boot = run.fits("bpb", sizes);
+    EXPECT_EQ(std::filesystem::exists(run.path("r")), c.BOOTTEST != 0);
+    const std::vector<FitResultRecord> observed = fits_of(run, "spb", sizes);
+    const std::vector<FitResultRecord> boot = fits_of(run, "bpb", sizes);
     if (c.BOOTTEST == 2) {
       // Model 1 first (its AR weight free), then model 2 (fixed at 0.3).
       for (int k = 0; k < 4; ++k) EXPECT_EQ(observed[k].A(1, 1, 1) == 0.3, k >= 2) << "spb record " << k + 1;
@@ -226,17 +171,17 @@ TEST(BootstrapRuns, RecordCountsAndOrderOfEveryBootstrapTest) {
 TEST(BootstrapRuns, OrdinalSamplesFromPopulationThresholds) {
   // The thresholds of an earlier run's observed data (its ste file) serve
   // as the population thresholds (pth) of the next run.
-  const ProgramRun observed("ordinal_polychor", example_text("ordinal_polychor"));
+  const ProgramRun observed = kept_run("ordinal_polychor", example_text("ordinal_polychor"));
   ASSERT_EQ(observed.status, 0) << observed.console;
-  const std::string thresholds = observed.bytes("ste");
+  const std::string thresholds = read_text(observed.path("ste"));
   ASSERT_EQ(thresholds.size(), 4u * 11u * 8u + 8u);
   for (const int GENMAN : {3, 4}) {
     SCOPED_TRACE("GENMAN " + std::to_string(GENMAN));
-    const ProgramRun run("genman", with_options(example_text("ordinal_polychor"), ", GENMAN=" + std::to_string(GENMAN)),
-                         {{"genman.pth", thresholds}});
+    const std::string text = with_options(example_text("ordinal_polychor"), ", GENMAN=" + std::to_string(GENMAN));
+    const ProgramRun run = kept_run("genman", text, {{"genman.pth", thresholds}});
     ASSERT_EQ(run.status, 0) << run.console;
     ASSERT_EQ(run.records("bpb"), 50);
-    const std::vector<LaggedArray> samples = run.samples(1, 4);
+    const std::vector<LaggedArray> samples = lagged_records(run.path("blc"), 1, 4);
     ASSERT_EQ(samples.size(), 50u);
     for (const LaggedArray& sigma : samples) {
       if (GENMAN == 4) {
@@ -248,7 +193,7 @@ TEST(BootstrapRuns, OrdinalSamplesFromPopulationThresholds) {
     }
   }
   // Without the file the run stops with its message.
-  const ProgramRun missing("genman", with_options(example_text("ordinal_polychor"), ", GENMAN=3"));
+  const ProgramRun missing = kept_run("genman", with_options(example_text("ordinal_polychor"), ", GENMAN=3"));
   EXPECT_NE(missing.status, 0);
   EXPECT_NE(missing.console.find("  ERROR: PTH FILE CANNOT BE OPENED"), std::string::npos) << missing.console;
 }
@@ -274,10 +219,10 @@ TEST(BootstrapRuns, EveryKindOfSampleIsFitted) {
     std::string text = with_options(example_text(c.example), c.options);
     const bool deletion = std::string(c.what) == "a deleted variable";
     if (deletion) text.insert(text.find("***"), "DMNAMES = V6;\n");
-    const ProgramRun run("kind", text);
+    const ProgramRun run = kept_run("kind", text);
     ASSERT_EQ(run.status, 0) << run.console;
     EXPECT_EQ(run.records("bpb"), 50);
-    const std::vector<LaggedArray> samples = run.samples(c.K, deletion ? 5 : 6);
+    const std::vector<LaggedArray> samples = lagged_records(run.path("blc"), c.K, deletion ? 5 : 6);
     ASSERT_EQ(samples.size(), 50u);
     for (const LaggedArray& sigma : samples)
       for (int i = 1; i <= sigma.rows(); ++i) EXPECT_TRUE(std::isfinite(sigma(c.K, i, 1)) && sigma(0, i, i) > 0.0);

@@ -9,7 +9,6 @@
 #include <functional>
 #include <sstream>
 
-#include "support/scratch_directory.h"
 #include "analysis/fitted_model_record.h"
 #include "analysis/lagged_matrix_record.h"
 #include "analysis/threshold_record.h"
@@ -18,6 +17,8 @@
 #include "estimation/raw_series.h"
 #include "run/side_files.h"
 #include "sample_test_support.h"
+#include "support/name_lists.h"
+#include "support/scratch_directory.h"
 #include "util/fatal_stop.h"
 #include "util/matrix_algebra.h"
 
@@ -88,13 +89,7 @@ struct GeneratorRun {
     s.NLCF = shape.L;
     s.spear = shape.spear ? kSpearYes : 2;
     s.nsubject = nsubject;
-    s.mnames.assign(shape.p, "        ");
-    for (int i = 1; i <= shape.p; ++i) s.mnames(i) = pad8("V" + std::to_string(i));
-  }
-
-  static std::string pad8(std::string name) {
-    name.resize(8, ' ');
-    return name;
+    s.mnames = padded_numbered_names("V", shape.p);
   }
 
   void write_fitted_models(const std::vector<FittedModelRecord>& records, const ModelShape& shape) {
@@ -136,17 +131,7 @@ struct GeneratorRun {
   // Every record of the blc file at width p and lags 0..K.
   std::vector<LaggedArray> samples(int K, int p) {
     run.units.bootstrap_samples.close();
-    RecordFile counter;
-    EXPECT_TRUE(counter.open_existing_for_reading(path(SideFile::blc)));
-    RecordReader record;
-    int count = 0;
-    while (counter.read_record(record)) ++count;
-    RecordFile blc;
-    EXPECT_TRUE(blc.open_existing_for_reading(path(SideFile::blc)));
-    std::vector<LaggedArray> all;
-    std::ostringstream sink;
-    for (int n = 0; n < count; ++n) all.push_back(read_lagged_matrix_record(blc, K, {p}, sink));
-    return all;
+    return lagged_records(path(SideFile::blc), K, p);
   }
 };
 

@@ -10,6 +10,7 @@
 #include "bootstrap/samples/sample_lagged_matrices.h"
 #include "data/polychoric_lagged.h"
 #include "sample_test_support.h"
+#include "support/name_lists.h"
 #include "util/matrix_algebra.h"
 
 namespace {
@@ -116,7 +117,7 @@ TEST(AdvanceFactorProcess, TwoFactorsUseTheWholeWeightMatrices) {
 }
 
 TEST(Categorise, ThresholdsBelowAValueCountUpToTheEndMarker) {
-  Matrix bootraw = matrix_row_wise(3, 4, {-1.0, 0.0, 0.5, 3.0,   //
+  Matrix bootraw = matrix_by_rows(3, 4, {-1.0, 0.0, 0.5, 3.0,   //
                                           -1.0, 0.0, 0.5, 3.0,   //
                                           -1.0, 0.0, 0.5, 3.0});
   Matrix ThresholdPop(3, 11, 0.0);  // variable 3: no end marker, ten thresholds at 0
@@ -185,10 +186,7 @@ TEST(ParametricSample, PolychoricSamplesAreThePolychoricCorrelationsOfTheirCateg
     ThresholdPop(i, 4) = 0.9;
     ThresholdPop(i, 5) = 1e10;
   }
-  NameList names(3);
-  names(1) = "A       ";
-  names(2) = "B       ";
-  names(3) = "C       ";
+  const NameList names = padded_name_list({"A", "B", "C"});
   std::ostringstream console, report;
   ParametricSampler sampler(model, {kPolychoricSamples, false, false, 300, 2}, ThresholdPop, names, console, report);
   RandomGeneratorState random = reference_seeds();
@@ -220,8 +218,7 @@ TEST(ParametricSample, AVariableWithoutVarianceGetsZeroCorrelationsAndAUnitDiago
     ThresholdPop(i, 2) = i == 3 ? 1e10 : -0.3;
     ThresholdPop(i, 3) = 1e10;
   }
-  NameList names(3);
-  for (int i = 1; i <= 3; ++i) names(i) = std::string("V") + std::to_string(i) + "      ";
+  const NameList names = padded_numbered_names("V", 3);
   struct Case {
     int GENMAN;
     std::vector<int> constant;
@@ -244,7 +241,7 @@ TEST(ParametricSample, AVariableWithoutVarianceGetsZeroCorrelationsAndAUnitDiago
 }
 
 TEST(LaggedCrossProducts, LaterOccasionInTheRow) {
-  const Matrix y = matrix_row_wise(3, 2, {1.0, 2.0, 3.0, 5.0, 7.0, 11.0});
+  const Matrix y = matrix_by_rows(3, 2, {1.0, 2.0, 3.0, 5.0, 7.0, 11.0});
   LaggedArray sigma(3, 2, 2, -1.0);
   lagged_cross_products(y, sigma);
   EXPECT_EQ(sigma(0, 1, 2), 1.0 * 2.0 + 3.0 * 5.0 + 7.0 * 11.0);

@@ -1,39 +1,39 @@
 #pragma once
 // Shared pieces of the sample tests: the committed reference samples
 // (tests/fixtures/bootstrap/samples/make_sample_references.py), the models they
-// were drawn from, and comparisons of lagged arrays with them.
+// were drawn from, comparisons of lagged arrays with them, and the samples a
+// lagged-matrix file holds.
 #include <gtest/gtest.h>
-
-#include "support/test_paths.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "analysis/lagged_matrix_record.h"
 #include "bootstrap/samples/parametric_model.h"
+#include "support/matrix_builders.h"
+#include "support/record_count.h"
+#include "support/reference_rows.h"
+#include "support/test_paths.h"
 #include "util/matrix.h"
 #include "util/random.h"
 
 // Every line of the reference file under its name, in file order.
-inline std::map<std::string, std::vector<std::vector<double>>> sample_references() {
-  std::ifstream in(fixture_path("bootstrap/samples/sample_references.txt"));
-  EXPECT_TRUE(in.is_open());
-  std::map<std::string, std::vector<std::vector<double>>> rows;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string name, token;
-    fields >> name;
-    std::vector<double> values;
-    while (fields >> token) values.push_back(std::strtod(token.c_str(), nullptr));
-    rows[name].push_back(values);
-  }
-  return rows;
+inline NamedReferenceRows sample_references() {
+  return read_named_reference_rows(fixture_path("bootstrap/samples/sample_references.txt"));
+}
+
+// Every record of a lagged-matrix file (a blc file) at width p and lags 0..K.
+inline std::vector<LaggedArray> lagged_records(const std::string& path, int K, int p) {
+  const int count = count_records(path);
+  RecordFile file;
+  EXPECT_TRUE(file.open_existing_for_reading(path)) << path;
+  std::ostringstream sink;
+  std::vector<LaggedArray> all;
+  for (int n = 0; n < count; ++n) all.push_back(read_lagged_matrix_record(file, K, {p}, sink));
+  return all;
 }
 
 // The seeds every reference stream starts from.
@@ -56,44 +56,29 @@ inline Matrix3 weights(int order, int m, std::initializer_list<double> values_ro
   return W;
 }
 
-inline Vector vector_of(std::initializer_list<double> values) {
-  Vector v(static_cast<int>(values.size()), 0.0);
-  int i = 1;
-  for (double x : values) v(i++) = x;
-  return v;
-}
-
-inline Matrix matrix_row_wise(int rows, int cols, std::initializer_list<double> values) {
-  Matrix A(rows, cols, 0.0);
-  auto v = values.begin();
-  for (int i = 1; i <= rows; ++i)
-    for (int j = 1; j <= cols; ++j) A(i, j) = *v++;
-  return A;
-}
-
 // One factor, ARMA(1,1), two variables.
 inline ParametricModel arma11_model() {
   ParametricModel model;
-  model.load_com = matrix_row_wise(2, 1, {0.8, 0.6});
+  model.load_com = matrix_by_rows(2, 1, {0.8, 0.6});
   model.A_com = weights(1, 1, {0.5});
   model.B_com = weights(1, 1, {0.3});
   ldl_root(vector_of({0.7}), Vector(), model.psiroot);
   ldl_root(vector_of({1.2}), Vector(), model.thetaroot);
   model.eps_com = vector_of({0.36, 0.64});
-  model.phi0 = matrix_row_wise(1, 1, {1.0});
+  model.phi0 = matrix_by_rows(1, 1, {1.0});
   return model;
 }
 
 // Two factors, VAR(2), three variables, with specific AR(1) parts.
 inline ParametricModel var2_spear_model() {
   ParametricModel model;
-  model.load_com = matrix_row_wise(3, 2, {0.7, 0.0, 0.5, 0.3, 0.0, 0.8});
+  model.load_com = matrix_by_rows(3, 2, {0.7, 0.0, 0.5, 0.3, 0.0, 0.8});
   model.A_com = weights(2, 2, {0.4, 0.1, -0.2, 0.3, 0.2, 0.0, 0.05, 0.1});
   ldl_root(vector_of({0.6, 0.5}), vector_of({0.2}), model.psiroot);
   ldl_root(vector_of({1.1, 0.9, 0.8, 0.7}), vector_of({0.3, -0.1, 0.2, 0.05, 0.1, -0.2}), model.thetaroot);
   model.eps_com = vector_of({0.5, 0.4, 0.3});
   model.rhoval = vector_of({0.6, -0.3, 0.2});
   model.xival = vector_of({0.2, 0.3, 0.1});
-  model.phi0 = matrix_row_wise(2, 2, {1.0, 0.0, 0.0, 1.0});
+  model.phi0 = matrix_by_rows(2, 2, {1.0, 0.0, 0.0, 1.0});
   return model;
 }

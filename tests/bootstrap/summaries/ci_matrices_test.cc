@@ -26,32 +26,27 @@ struct MatricesRun : SummariesRun {
 
 std::vector<std::string> headings_of(const std::string& text) {
   std::vector<std::string> headings;
-  for (const std::string& line : text_lines(text))
+  for (const std::string& line : lines_of(text))
     if (line.rfind(" | ", 0) == 0) headings.push_back(line.substr(3, line.size() - 5));
   return headings;
 }
 
 int count_lines(const std::string& text, const std::string& start) {
   int n = 0;
-  for (const std::string& line : text_lines(text)) n += line.rfind(start, 0) == 0;
+  for (const std::string& line : lines_of(text)) n += line.rfind(start, 0) == 0;
   return n;
 }
 
+// The width of a row name in a single-value matrix: the row's numbers follow.
+constexpr std::size_t kRowName = 10;
+
 // The line of the row name after the first line that holds the heading.
 std::string row_after(const std::string& text, const std::string& heading, const std::string& row) {
-  const std::vector<std::string> lines = text_lines(text);
+  const std::vector<std::string> lines = lines_of(text);
   std::size_t at = 0;
   while (at < lines.size() && lines[at].find(heading) == std::string::npos) ++at;
   while (at < lines.size() && lines[at].rfind(row, 0) != 0) ++at;
   return at < lines.size() ? lines[at] : "";
-}
-
-// The numbers of a row of a single-value matrix, after its row name.
-std::vector<double> numbers_of(const std::string& line) {
-  std::istringstream in(line.size() > 10 ? line.substr(10) : "");
-  std::vector<double> values;
-  for (double v; in >> v;) values.push_back(v);
-  return values;
 }
 
 double round3(double x) { return std::strtod(format_F(x, 10, 3).c_str(), nullptr); }
@@ -83,19 +78,21 @@ TEST(PrintCiMatrices, ElementsWithoutANumberShowTheirSampleValueOrZeroAmongTheEr
 
   r.summaries.print_ci_matrices(1.0, 3, kEstimateColumn, 0);
   const std::string estimates = r.output.str();
-  EXPECT_EQ(numbers_of(row_after(estimates, "Factor Loadings", " Y1")), (std::vector<double>{round3(P(k, 1)), 0.7}));
-  EXPECT_EQ(numbers_of(row_after(estimates, "Factor Loadings", " Y2"))[1], 0.0);
-  EXPECT_EQ(numbers_of(row_after(estimates, "Shock Variable", " F1"))[1], 0.2);
-  EXPECT_EQ(numbers_of(row_after(estimates, "Shock Variable", " F2"))[0], 0.2);
-  EXPECT_EQ(numbers_of(row_after(estimates, "Common factor", " F1"))[0], 1.0);
+  EXPECT_EQ(numbers_after(row_after(estimates, "Factor Loadings", " Y1"), kRowName),
+            (std::vector<double>{round3(P(k, 1)), 0.7}));
+  EXPECT_EQ(numbers_after(row_after(estimates, "Factor Loadings", " Y2"), kRowName)[1], 0.0);
+  EXPECT_EQ(numbers_after(row_after(estimates, "Shock Variable", " F1"), kRowName)[1], 0.2);
+  EXPECT_EQ(numbers_after(row_after(estimates, "Shock Variable", " F2"), kRowName)[0], 0.2);
+  EXPECT_EQ(numbers_after(row_after(estimates, "Common factor", " F1"), kRowName)[0], 1.0);
 
   r.output.str("");
   r.summaries.print_ci_matrices(0.0, 3, kStandardErrorColumn, 0);
   const std::string errors = r.output.str();
-  EXPECT_EQ(numbers_of(row_after(errors, "Factor Loadings", " Y1")), (std::vector<double>{round3(P(k, 2)), 0.0}));
-  EXPECT_EQ(numbers_of(row_after(errors, "Shock Variable", " F1"))[1], 0.0);
-  EXPECT_EQ(numbers_of(row_after(errors, "Shock Variable", " F2"))[0], 0.0);
-  EXPECT_EQ(numbers_of(row_after(errors, "Common factor", " F2"))[1], 0.0);
+  EXPECT_EQ(numbers_after(row_after(errors, "Factor Loadings", " Y1"), kRowName),
+            (std::vector<double>{round3(P(k, 2)), 0.0}));
+  EXPECT_EQ(numbers_after(row_after(errors, "Shock Variable", " F1"), kRowName)[1], 0.0);
+  EXPECT_EQ(numbers_after(row_after(errors, "Shock Variable", " F2"), kRowName)[0], 0.0);
+  EXPECT_EQ(numbers_after(row_after(errors, "Common factor", " F2"), kRowName)[1], 0.0);
 
   r.output.str("");
   r.summaries.print_ci_matrices(1.0, 3, 5, 0, 9);
@@ -142,7 +139,7 @@ TEST(PrintCiMatrices, BlocksFollowTheOrdersAndPfactor) {
     if (c.nar == 2) {
       r.output.str("");
       r.summaries.print_ci_matrices(1.0, 3, 1, 0);
-      const std::vector<std::string> lines = text_lines(r.output.str());
+      const std::vector<std::string> lines = lines_of(r.output.str());
       std::vector<std::string> lags;
       for (const std::string& line : lines)
         if (line.rfind("Lag at ", 0) == 0) lags.push_back(line);

@@ -51,7 +51,7 @@ struct ExportBlock {
 
 std::vector<ExportBlock> export_blocks(const std::string& text, int values_per_block) {
   std::vector<ExportBlock> blocks;
-  const std::vector<std::string> lines = text_lines(text);
+  const std::vector<std::string> lines = lines_of(text);
   std::size_t at = 0;
   while (at < lines.size()) {
     ExportBlock b;
@@ -79,7 +79,7 @@ TEST(ReadAndExportEstimates, ABlockOfTenValuesTakesOneValueLine) {
   EstimateTables tables;
   files.read(s, 5, tables);
 
-  const std::vector<std::string> spk = text_lines(files.spk.str());
+  const std::vector<std::string> spk = lines_of(files.spk.str());
   ASSERT_EQ(spk.size(), 2u);
   EXPECT_EQ(spk[0], "    0    1    0    0    0    0    1   12    3");
   EXPECT_EQ(spk[1].substr(0, 30), "    0.50000E+00    0.50100E+00");
@@ -106,11 +106,11 @@ TEST(ReadAndExportEstimates, ElevenValuesLeaveOneValueOnTheSecondLine) {
   files.rewind();
   EstimateTables tables;
   files.read(s, 5, tables);
-  const std::vector<std::string> spk = text_lines(files.spk.str());
+  const std::vector<std::string> spk = lines_of(files.spk.str());
   ASSERT_EQ(spk.size(), 3u);
   EXPECT_EQ(spk[1].size(), 150u);
   EXPECT_EQ(spk[2], "    0.10100E+01");
-  EXPECT_EQ(text_lines(files.bpk.str()).size(), 15u);
+  EXPECT_EQ(lines_of(files.bpk.str()).size(), 15u);
 }
 
 TEST(ReadAndExportEstimates, NonFiniteValuesAreWrittenAsRReadsThem) {
@@ -125,7 +125,7 @@ TEST(ReadAndExportEstimates, NonFiniteValuesAreWrittenAsRReadsThem) {
   files.rewind();
   EstimateTables tables;
   files.read(s, 5, tables);
-  EXPECT_EQ(text_lines(files.spk.str())[1].substr(0, 45), "            NaN            Inf           -Inf");
+  EXPECT_EQ(lines_of(files.spk.str())[1].substr(0, 45), "            NaN            Inf           -Inf");
   EXPECT_TRUE(std::isnan(tables.E_test));
 }
 

@@ -23,7 +23,7 @@ TEST(PrintIntervalTable, WritesNamesBoundMarksAndCells) {
   lower(2, 2) = 1e11;  // one bound formed: shown
   upper(2, 2) = 0.5;
   std::ostringstream out;
-  print_interval_table(out, lower, upper, numbered_names("V", 2), numbered_names("F", 2));
+  print_interval_table(out, lower, upper, padded_numbered_names("V", 2), padded_numbered_names("F", 2));
   EXPECT_EQ(out.str(),
             "             F1               F2      \n"
             "           Lower   Upper    Lower   Upper \n"
@@ -34,8 +34,8 @@ TEST(PrintIntervalTable, WritesNamesBoundMarksAndCells) {
 TEST(PrintIntervalTable, AnEleventhColumnContinuesOnTheNextLine) {
   const Matrix lower(1, 11, 0.25), upper(1, 11, 0.75);
   std::ostringstream out;
-  print_interval_table(out, lower, upper, numbered_names("V", 1), numbered_names("F", 11));
-  const std::vector<std::string> lines = text_lines(out.str());
+  print_interval_table(out, lower, upper, padded_numbered_names("V", 1), padded_numbered_names("F", 11));
+  const std::vector<std::string> lines = lines_of(out.str());
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[1], "     F11     ");
   EXPECT_EQ(lines[4].size(), 8u + 10u * 17u);

@@ -1,21 +1,25 @@
 // The summaries on the record of a real fit: the confirmatory ARMA(1, 1)
-// model of tests/data/analysis/fit fitted to its raw series with NLCF above
-// NLAG, so that the reported lags (NLCF) differ from the
-// lags the record holds (NLAG). The summaries read the record at the sizes
-// model 1 has after its fits and report the fitted values as estimates.
+// model of the fit tests of the analysis fitted to its raw series
+// (tests/fixtures/analysis/fit/arma11_two_factor.dat, made by
+// make_fit_fixtures.py there) with NLCF above NLAG, so that the reported lags
+// (NLCF) differ from the lags the record holds (NLAG). The summaries read the
+// record at the sizes model 1 has after its fits and report the fitted values
+// as estimates.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "../../analysis/fit_test_support.h"
 #include "bootstrap/summaries/bootstrap_summaries.h"
 #include "summaries_test_support.h"
+#include "support/fit_models.h"
+#include "support/text_files.h"
 
 namespace {
 
 TEST(ObservedFitSummaries, ReadTheRecordOfARealFitAtTheModelsSizes) {
   const FitModel& m = fit_models()[2];  // arma11_two_factor
-  FitRun a(specification(m, "DATA=RAW, NT=3000", ", NLCF=5") + read_fixture("fit/arma11_two_factor.dat"));
+  FitRun a(specification(m, "DATA=RAW, NT=3000", ", NLCF=5") +
+           read_text(fixture_path("analysis/fit/arma11_two_factor.dat")));
   a.fit_once();
   RunState& run = a.run;
   const ModelSpecification& spec = run.model1;
@@ -66,7 +70,7 @@ TEST(ObservedFitSummaries, ReadTheRecordOfARealFitAtTheModelsSizes) {
   for (int k = 1; k <= 3; ++k) EXPECT_EQ(P(x.INDEX_Phi(k, 2, 1), 1), run.fit1.phival(k, 2, 1));
   EXPECT_EQ(P(x.INDEX_Phi(0, 1, 2), 1), run.fit1.phival(0, 1, 2));
   run.units.table.io().flush();
-  EXPECT_EQ(text_lines(read_file(a.path("tou"))).size(), static_cast<std::size_t>(x.Ncount));
+  EXPECT_EQ(lines_of(read_text(a.path("tou"))).size(), static_cast<std::size_t>(x.Ncount));
 }
 
 }  // namespace

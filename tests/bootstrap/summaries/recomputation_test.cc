@@ -18,11 +18,10 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "bootstrap/summaries/bootstrap_summaries.h"
 #include "summaries_test_support.h"
+#include "support/reference_rows.h"
 
 namespace {
 
@@ -67,19 +66,6 @@ std::vector<Case> cases() {
           {"exploratory", summary_model(kExploratory, 5, 2, 0, 1, 1), 25, 1}};
 }
 
-// The recomputed rows: the quantity number and the 18 values.
-std::vector<std::vector<double>> expected_rows(const std::string& name) {
-  std::vector<std::vector<double>> rows;
-  std::ifstream in(summaries_fixture(name + ".expected"));
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream values(line);
-    std::vector<double> row;
-    for (double v; values >> v;) row.push_back(v);
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 double half_unit(double v) { return v == 0.0 ? 0.5e-4 : 0.5 * std::pow(10.0, std::floor(std::log10(std::abs(v))) - 3); }
 
 TEST(SummariesRecomputation, TouRowsAgreeWithTheIndependentRecomputationFromTheExports) {
@@ -93,16 +79,17 @@ TEST(SummariesRecomputation, TouRowsAgreeWithTheIndependentRecomputationFromTheE
     for (int d = 1; d <= c.ISAMPLE; ++d) summaries.summarize_dataset();
     const std::string name = c.name;
     if (std::getenv("CORVANTIDE_UPDATE_GOLDEN") != nullptr) {
-      std::ofstream(summaries_fixture(name + ".spk")) << r.spk();
-      std::ofstream(summaries_fixture(name + ".bpk")) << r.bpk();
-      std::ofstream(summaries_fixture(name + ".tou")) << r.tou();
+      write_text(summaries_fixture(name + ".spk"), r.spk());
+      write_text(summaries_fixture(name + ".bpk"), r.bpk());
+      write_text(summaries_fixture(name + ".tou"), r.tou());
       continue;
     }
-    EXPECT_TRUE(r.spk() == read_file(summaries_fixture(name + ".spk")));
-    EXPECT_TRUE(r.bpk() == read_file(summaries_fixture(name + ".bpk")));
+    EXPECT_TRUE(r.spk() == read_text(summaries_fixture(name + ".spk")));
+    EXPECT_TRUE(r.bpk() == read_text(summaries_fixture(name + ".bpk")));
 
-    const std::vector<std::string> tou = text_lines(r.tou());
-    const std::vector<std::vector<double>> expected = expected_rows(name);
+    const std::vector<std::string> tou = lines_of(r.tou());
+    // The recomputed rows: the quantity number and the 18 values.
+    const std::vector<std::vector<double>> expected = read_reference_rows(summaries_fixture(name + ".expected"));
     ASSERT_EQ(tou.size(), expected.size());
     ASSERT_EQ(tou.size(), static_cast<std::size_t>(c.ISAMPLE * summaries.index().Ncount));
     for (std::size_t row = 0; row < tou.size(); ++row) {
@@ -130,7 +117,7 @@ TEST(SummariesRecomputation, ExportStreamsHoldTheRecordsInTheirOrder) {
   summaries.number_model_parameters();
   summaries.summarize_dataset();
   std::vector<double> exported;
-  for (const std::string& line : text_lines(r.spk()))
+  for (const std::string& line : lines_of(r.spk()))
     if (line.size() != 45)
       for (std::size_t f = 0; f + 15 <= line.size(); f += 15) exported.push_back(std::strtod(line.substr(f, 15).c_str(), nullptr));
   EXPECT_EQ(exported, stream_of(e.sample));

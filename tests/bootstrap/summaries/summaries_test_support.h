@@ -3,12 +3,12 @@
 // committed fixtures (tests/fixtures/bootstrap/summaries).
 #include <gtest/gtest.h>
 
-#include "support/test_paths.h"
-
 #include <filesystem>
 #include <string>
 
-#include "summaries_test_models.h"
+#include "support/summaries_run.h"
+#include "support/test_paths.h"
+#include "support/text_lines.h"
 
 inline std::filesystem::path summaries_fixture(const std::string& name) {
   return std::filesystem::path(fixture_path("bootstrap/summaries")) / name;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "../../analysis/golden_report_support.h"
 #include "bootstrap/summaries/bootstrap_summaries.h"
 #include "bootstrap/tests/density_ci_limits.h"
 #include "summaries_test_support.h"
+#include "support/golden_report.h"
 
 namespace {
 
@@ -45,11 +45,11 @@ std::string output_of(int PRINT) {
 }
 
 TEST(PrintBootstrapSummaries, OutputFileMatchesTheGoldenFileAtDefaultPrint) {
-  compare_with_golden_file(text_lines(output_of(2)), summaries_fixture("report_print2.txt"));
+  compare_with_golden_file(lines_of(output_of(2)), summaries_fixture("report_print2.txt"));
 }
 
 TEST(PrintBootstrapSummaries, OutputFileMatchesTheGoldenFileAtPrint20) {
-  compare_with_golden_file(text_lines(output_of(20)), summaries_fixture("report_print20.txt"));
+  compare_with_golden_file(lines_of(output_of(20)), summaries_fixture("report_print20.txt"));
 }
 
 std::size_t line_of(const std::vector<std::string>& lines, const std::string& text) {
@@ -59,8 +59,8 @@ std::size_t line_of(const std::vector<std::string>& lines, const std::string& te
 }
 
 TEST(PrintBootstrapSummaries, Print20PutsNumbersTableAndLegendBeforeTheMatrices) {
-  const std::vector<std::string> detailed = text_lines(output_of(20));
-  const std::vector<std::string> plain = text_lines(output_of(2));
+  const std::vector<std::string> detailed = lines_of(output_of(20));
+  const std::vector<std::string> plain = lines_of(output_of(2));
   const std::vector<std::string> order = {"Indices for Model Parameters", "Indices for Functions of Model Parameters",
                                           "Standard Errors and C.I.s", "DUpper95  = The upper limit",
                                           "* Point Estimates *", "* Bootstrap Standard Errors *",
@@ -85,7 +85,7 @@ TEST(PrintBootstrapSummaries, TableColumnsStandWhereTheLayoutPutsThem) {
   model.printtype = 20;
   ReportRun r(model);
   r.summaries.summarize_dataset();
-  const std::vector<std::string> lines = text_lines(r.output.str());
+  const std::vector<std::string> lines = lines_of(r.output.str());
   const std::size_t title = line_of(lines, "Standard Errors and C.I.s");
   ASSERT_LT(title + 3, lines.size());
   const std::string& header = lines[title + 2];
@@ -122,7 +122,7 @@ TEST(PrintBootstrapSummaries, TouHoldsOneRowPerQuantityPerDataSetWhateverPrint) 
   for (int d = 1; d <= 2; ++d) {
     SCOPED_TRACE(d);
     r.summaries.summarize_dataset();
-    const std::vector<std::string> rows = text_lines(r.tou());
+    const std::vector<std::string> rows = lines_of(r.tou());
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(d * K));
     const Matrix& P = r.summaries.all_parameters();
     for (int k = 1; k <= K; ++k) {
@@ -133,7 +133,7 @@ TEST(PrintBootstrapSummaries, TouHoldsOneRowPerQuantityPerDataSetWhateverPrint) 
         EXPECT_EQ(row.substr(static_cast<std::size_t>(5 + 15 * f), 15), format_E(P(k, columns[f]), 15, 4));
     }
   }
-  EXPECT_EQ(line_of(text_lines(r.output.str()), "Standard Errors and C.I.s"), text_lines(r.output.str()).size());
+  EXPECT_EQ(line_of(lines_of(r.output.str()), "Standard Errors and C.I.s"), lines_of(r.output.str()).size());
 }
 
 TEST(PrintBootstrapSummaries, EachKindOfQuantityIsSummarisedOnItsScale) {
@@ -181,7 +181,7 @@ TEST(PrintBootstrapSummaries, MirrorsTheNumbersOfTheSymmetricTables) {
   EXPECT_EQ(x.INDEX_Phi(0, 1, 1), 0);
   EXPECT_EQ(x.INDEX_L(3, 1), 0);
   EXPECT_EQ(r.summaries.all_parameters().rows(), x.Ncount);
-  EXPECT_EQ(text_lines(r.tou()).size(), static_cast<std::size_t>(x.Ncount));
+  EXPECT_EQ(lines_of(r.tou()).size(), static_cast<std::size_t>(x.Ncount));
 }
 
 TEST(PrintBootstrapSummaries, AValueTooWideForTheTablePrintsAsAsterisks) {
@@ -197,10 +197,10 @@ TEST(PrintBootstrapSummaries, AValueTooWideForTheTablePrintsAsAsterisks) {
   summaries.number_model_parameters();
   summaries.summarize_dataset();
   const int k = summaries.index().Index_eps(1);
-  const std::vector<std::string> lines = text_lines(r.output.str());
+  const std::vector<std::string> lines = lines_of(r.output.str());
   const std::size_t title = line_of(lines, "Standard Errors and C.I.s");
   EXPECT_EQ(lines[title + 2 + static_cast<std::size_t>(k)].substr(5, 8), "********");
-  EXPECT_EQ(text_lines(r.tou())[static_cast<std::size_t>(k - 1)].substr(5, 15), "     0.1235E+06");
+  EXPECT_EQ(lines_of(r.tou())[static_cast<std::size_t>(k - 1)].substr(5, 15), "     0.1235E+06");
 }
 
 TEST(PrintBootstrapSummaries, SetsTheSmoothingJobOfTheDensityLimits) {
@@ -245,7 +245,7 @@ TEST(PrintBootstrapSummaries, TheIntervalSectionFollowsCitypeAndCilevel) {
     r.run.boot.CITYPE = c.CITYPE;
     r.run.boot.CILEVEL = c.CILEVEL;
     r.summaries.summarize_dataset();
-    const std::vector<std::string> lines = text_lines(r.output.str());
+    const std::vector<std::string> lines = lines_of(r.output.str());
     const std::size_t at = line_of(lines, c.title);
     ASSERT_LT(at, lines.size());
     EXPECT_EQ(lines[at - 1], " " + std::string(std::string(c.title).size() - 1, '*'));
@@ -263,7 +263,7 @@ TEST(PrintBootstrapSummaries, IndexRowsOfMoreThanNineFactorsContinueUnderTheirNu
   model.printtype = 20;
   ReportRun r(model, 5);
   r.summaries.summarize_dataset();
-  const std::vector<std::string> lines = text_lines(r.output.str());
+  const std::vector<std::string> lines = lines_of(r.output.str());
   const std::size_t at = line_of(lines, "Factor Loadings");
   // Heading: the 8-character names right-aligned in 10-column fields from
   // column 15; then Y1 (columns 3-10) with nine numbers and a continuation
@@ -290,7 +290,7 @@ TEST(PrintBootstrapSummaries, IndexTablesHaveOneTablePerWeightLag) {
     model.printtype = 20;
     ReportRun r(model, 5);
     r.summaries.summarize_dataset();
-    const std::vector<std::string> lines = text_lines(r.output.str());
+    const std::vector<std::string> lines = lines_of(r.output.str());
     std::vector<std::string> lags;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const bool ar = lines[i].rfind("AR at Lag", 0) == 0;

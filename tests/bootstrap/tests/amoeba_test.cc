@@ -9,7 +9,6 @@
 #include <cmath>
 #include <string>
 
-#include "bootstrap/tests/reference_fits.h"
 #include "smoothing_test_support.h"
 #include "util/fatal_stop.h"
 
@@ -19,16 +18,10 @@ using namespace bootstrap;
 
 struct SimplexProblem {
   SmoothingRun job{references::gamma_sample, 2, 5};
-  SmoothingModel model{prepared(job), job.run.smoothing_results.data_global_x};
+  SmoothingModel model{job.prepared_for_the_objective(), job.run.smoothing_results.data_global_x};
   Matrix p{3, 2, 0.0};
   Vector y{3};
 
-  static const SmoothingControl& prepared(SmoothingRun& job) {
-    fit_reference_distribution(job.run);
-    standardize_sample(job.run);
-    job.run.smoothing.objective_kind = kNegativeLogLikelihood;
-    return job.run.smoothing;
-  }
   SimplexProblem() {
     p(2, 1) = 2.0;
     p(3, 2) = 2.0;
@@ -57,8 +50,8 @@ TEST(Amoeba, EndsWithTheBestVertexFirstAndTheSpreadBelowTheTolerance) {
   EXPECT_LT(std::abs(s.p(1, 2)), 0.1);
 
   // One report line and one console line per trial point.
-  const std::vector<std::string> report = text_lines(s.job.report.str());
-  const std::vector<std::string> console = text_lines(s.job.console.str());
+  const std::vector<std::string> report = lines_of(s.job.report.str());
+  const std::vector<std::string> console = lines_of(s.job.console.str());
   EXPECT_EQ(report.size(), console.size());
   ASSERT_FALSE(report.empty());
   EXPECT_LE(static_cast<int>(report.size()), evaluations);
@@ -80,7 +73,7 @@ TEST(Amoeba, EvaluationLimitKeepsTheBestVertexWithANote) {
   EXPECT_LE(evaluations, kSimplexEvaluationLimit + 2);
   for (int i = 2; i <= 3; ++i) EXPECT_LE(s.y(1), s.y(i));
   EXPECT_EQ(s.y(1), s.value_at(1));
-  EXPECT_EQ(text_lines(s.job.report.str()).back(), " ITMAX exceeded in amoeba: the best vertex found is kept");
+  EXPECT_EQ(lines_of(s.job.report.str()).back(), " ITMAX exceeded in amoeba: the best vertex found is kept");
 }
 
 TEST(Amoeba, MismatchedSizesStopTheRun) {

@@ -10,17 +10,12 @@
 #include <sstream>
 #include <vector>
 
+#include "support/matrix_builders.h"
 #include "util/fatal_stop.h"
 
 namespace {
 
 using namespace bootstrap;
-
-Vector vector_of(std::vector<double> values) {
-  Vector v(static_cast<int>(values.size()));
-  for (int i = 1; i <= v.size(); ++i) v(i) = values[static_cast<std::size_t>(i - 1)];
-  return v;
-}
 
 TEST(IndexSearches, FirstOfEqualExtremesAndEmptyViews) {
   struct Case {
@@ -41,7 +36,7 @@ TEST(IndexSearches, FirstOfEqualExtremesAndEmptyViews) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Vector v = vector_of(c.values);
+    Vector v = to_vector(c.values);
     EXPECT_EQ(index_of_max_real(view_of(v)), c.max_index);
     EXPECT_EQ(index_of_min_real(view_of(v)), c.min_index);
   }

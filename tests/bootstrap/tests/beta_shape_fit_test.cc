@@ -1,6 +1,7 @@
 // The beta shape fit: the moment start of the examples, the log sums with a
 // value outside (0, 1), the likelihood's derivatives against central
-// differences, and the step halving of the Newton iteration.
+// differences, and the step halving of the Newton iteration, on the beta
+// sample of tests/fixtures/bootstrap/tests/make_smoothing_references.py.
 #include "bootstrap/tests/beta_shape_fit.h"
 
 #include <gtest/gtest.h>
@@ -15,23 +16,23 @@ namespace {
 using namespace bootstrap;
 
 TEST(BetaStartingShapes, MomentStartOfTheExamples) {
-  const ShapePair p = beta_starting_shapes(SmoothingRun::to_vector({0.2, 0.3, 0.4}));
+  const ShapePair p = beta_starting_shapes(to_vector({0.2, 0.3, 0.4}));
   EXPECT_NEAR(p[0], 2.85, 1e-13);  // C = 0.21/0.02 - 1 = 9.5
   EXPECT_NEAR(p[1], 6.65, 1e-13);
-  const ShapePair q = beta_starting_shapes(SmoothingRun::to_vector({0.1, 0.5, 0.9}));
+  const ShapePair q = beta_starting_shapes(to_vector({0.1, 0.5, 0.9}));
   EXPECT_EQ(q[0], 0.1);  // C = 0.25/0.32 - 1 < 0
   EXPECT_EQ(q[1], 0.1);
 }
 
 TEST(BetaLogSums, AValueAboveOneEntersWithTheFloor) {
-  const BetaLogSums sums = beta_log_sums(SmoothingRun::to_vector({0.5, 1.2}));
+  const BetaLogSums sums = beta_log_sums(to_vector({0.5, 1.2}));
   EXPECT_EQ(sums.n, 2);
   EXPECT_NEAR(sums.log_sums[0], std::log(0.5) + std::log(1.2), 1e-15);
   EXPECT_NEAR(sums.log_sums[1], std::log(0.5) - 741.444, 1e-3);
 }
 
 TEST(BetaLikelihood, DerivativesAgreeWithCentralDifferences) {
-  const BetaLogSums sums = beta_log_sums(SmoothingRun::to_vector(references::beta_sample));
+  const BetaLogSums sums = beta_log_sums(to_vector(references::beta_sample));
   const ShapePair p{1.7, 4.2};
   ShapePair g{};
   Matrix H;
@@ -56,7 +57,7 @@ TEST(BetaLikelihood, DerivativesAgreeWithCentralDifferences) {
 TEST(BetaNewtonRaphson, HalvesAFullStepThatRaisesTheValue) {
   // From (3, 3) the Newton step on this sample leaves the positive quadrant
   // (value 1e99): the first halving that lowers the value stands.
-  const BetaLogSums sums = beta_log_sums(SmoothingRun::to_vector(references::beta_sample));
+  const BetaLogSums sums = beta_log_sums(to_vector(references::beta_sample));
   const ShapePair start{3.0, 3.0};
   ShapePair g{};
   Matrix H;
@@ -87,8 +88,8 @@ TEST(BetaNewtonRaphson, HalvesAFullStepThatRaisesTheValue) {
 }
 
 TEST(BetaNewtonRaphson, ReturnsTheBestPointSeen) {
-  const BetaLogSums sums = beta_log_sums(SmoothingRun::to_vector(references::beta_sample));
-  ShapePair p = beta_starting_shapes(SmoothingRun::to_vector(references::beta_sample));
+  const BetaLogSums sums = beta_log_sums(to_vector(references::beta_sample));
+  ShapePair p = beta_starting_shapes(to_vector(references::beta_sample));
   const double f_start = beta_negative_loglik(sums, p);
   for (int maxit : {1, 2, 3, 100}) {
     SCOPED_TRACE(maxit);

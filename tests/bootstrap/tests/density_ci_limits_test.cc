@@ -102,7 +102,7 @@ TEST(DensityCiLimits, ConstantQuantityIsUnavailableWithANoteAndTheRunGoesOn) {
   std::array<double, 4> limits{};
   ASSERT_NO_THROW(limits = limits_of(job, constant));
   for (double l : limits) EXPECT_EQ(l, kLimitsUnavailable);
-  const std::vector<std::string> lines = text_lines(job.report.str());
+  const std::vector<std::string> lines = lines_of(job.report.str());
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], " NOTE: the 50 values to be smoothed are all equal: no smoothing");
   EXPECT_EQ(lines[1], " NOTE: density-based confidence limits unavailable, marked 1e+11");
@@ -139,7 +139,7 @@ TEST(DensityCiLimits, TargetWithoutPositiveShapesIsUnavailableWithANote) {
   std::array<double, 4> limits{};
   ASSERT_NO_THROW(limits = limits_of(job, references::beta_sample));
   for (double l : limits) EXPECT_EQ(l, kLimitsUnavailable);
-  const std::vector<std::string> lines = text_lines(job.report.str());
+  const std::vector<std::string> lines = lines_of(job.report.str());
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], " NOTE: a shape of the target is not positive: 0 2 ; no smoothing");
 }

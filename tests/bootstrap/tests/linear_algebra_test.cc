@@ -19,22 +19,15 @@ namespace {
 
 using namespace bootstrap;
 
-Matrix matrix_of(const std::vector<double>& column_major, int n) {
-  Matrix a(n, n);
-  for (int j = 1; j <= n; ++j)
-    for (int i = 1; i <= n; ++i) a(i, j) = column_major[static_cast<std::size_t>((i - 1) + (j - 1) * n)];
-  return a;
-}
-
 TEST(Ludcmp, SolvesAndGivesTheDeterminantsSign) {
-  Matrix a = matrix_of(references::lu_matrix, 4);
+  Matrix a = matrix_by_columns(4, 4, references::lu_matrix);
   IntVector indx(4);
   double parity = 0.0;
   ludcmp(a, indx, parity);
   double determinant = parity;
   for (int i = 1; i <= 4; ++i) determinant *= a(i, i);
   EXPECT_NEAR(determinant, references::lu_determinant[0], 1e-12 * std::abs(references::lu_determinant[0]));
-  Vector b = SmoothingRun::to_vector(references::lu_rhs);
+  Vector b = to_vector(references::lu_rhs);
   lubksb(a, indx, b);
   for (int i = 1; i <= 4; ++i) EXPECT_NEAR(b(i), references::lu_solution[static_cast<std::size_t>(i - 1)], 1e-14);
 }
@@ -91,7 +84,7 @@ TEST(SymmetrizeFromLower, MirrorsTheLowerTriangle) {
 }
 
 TEST(SmallestEigenvalue, AgreesWithNumpyAndReportsANonFiniteMatrix) {
-  Matrix s = matrix_of(references::symmetric_matrix, 3);
+  Matrix s = matrix_by_columns(3, 3, references::symmetric_matrix);
   for (int i = 1; i <= 3; ++i)
     for (int j = i + 1; j <= 3; ++j) s(i, j) = 99.0;  // only the lower triangle is read
   double lambda = 0.0;

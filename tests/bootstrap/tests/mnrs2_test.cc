@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "bootstrap/tests/reference_fits.h"
 #include "bootstrap/tests/smoothing_model.h"
 #include "smoothing_test_support.h"
 
@@ -27,7 +26,7 @@ struct IterationLine {
 // in column 33, the objective in 50-67, the criterion in 75-92.
 std::vector<IterationLine> iteration_lines(const std::string& report) {
   std::vector<IterationLine> out;
-  for (const std::string& line : text_lines(report)) {
+  for (const std::string& line : lines_of(report)) {
     if (line.size() != 92 || line.substr(0, 17) != std::string(17, ' ')) continue;
     out.push_back({std::stoi(line.substr(17, 4)), std::stoi(line.substr(32, 1)), std::stod(line.substr(49, 18)),
                    std::stod(line.substr(74, 18))});
@@ -39,13 +38,7 @@ struct StageProblem {
   SmoothingRun job;
   SmoothingModel model;
   StageProblem(const std::vector<double>& sample, int Ntarget)
-      : job(sample, Ntarget, 5), model(prepared(job), job.run.smoothing_results.data_global_x) {}
-  static const SmoothingControl& prepared(SmoothingRun& job) {
-    fit_reference_distribution(job.run);
-    standardize_sample(job.run);
-    job.run.smoothing.objective_kind = kNegativeLogLikelihood;
-    return job.run.smoothing;
-  }
+      : job(sample, Ntarget, 5), model(job.prepared_for_the_objective(), job.run.smoothing_results.data_global_x) {}
   std::string run(Vector& x, double tolerance, int limit, int stage = 0) {
     return MNRS2(model, x, tolerance, limit, stage, job.report, job.console);
   }
@@ -136,7 +129,7 @@ TEST(MNRS2, TraceHasItsLayout) {
   Vector x(4, 0.0);
   x(1) = 0.02;
   (void)stage.run(x, 1e-5, 400, 1);
-  const std::vector<std::string> lines = text_lines(stage.job.report.str());
+  const std::vector<std::string> lines = lines_of(stage.job.report.str());
   ASSERT_GE(lines.size(), 3u);
   // Start line: stage in 7-9, iteration 0 in 17-19, back-steps 0 in 33,
   // the objective in 50-67 and sum |g| / f in 75-92.

@@ -168,7 +168,7 @@ TEST(FitReferenceDistribution, BetaShapesAreTheRootsOfTheLikelihoodEquationsOnTh
   EXPECT_NEAR(job.run.smoothing.VALPAR2, references::beta_upper, 1e-15);
   EXPECT_NEAR(job.run.smoothing.VALPAR3, references::beta_shape1, 1e-6 * references::beta_shape1);
   EXPECT_NEAR(job.run.smoothing.VALPAR4, references::beta_shape2, 1e-6 * references::beta_shape2);
-  const std::vector<std::string> lines = text_lines(job.report.str());
+  const std::vector<std::string> lines = lines_of(job.report.str());
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0], " The Beta Distribution");
   EXPECT_EQ(lines[1].substr(0, 10), "     Lower");
@@ -210,7 +210,7 @@ TEST(PrepareStatisticSample, TakesRowKOfTheTestStatistics) {
 
 TEST(GammaProfile, IsTheNegativeLogLikelihoodLessTheLogSum) {
   // At the profile scale m/alpha: -sum ln g(x) = -(alpha - 1) S + n (alpha + alpha ln(m/alpha) + ln Gamma(alpha)).
-  const Vector x = SmoothingRun::to_vector({0.5, 1.2, 2.0, 0.9});
+  const Vector x = to_vector({0.5, 1.2, 2.0, 0.9});
   const double S = std::log(0.5) + std::log(1.2) + std::log(2.0) + std::log(0.9);
   const double m = 4.6 / 4.0;
   for (double alpha : {0.7, 2.0, 5.5}) {

@@ -126,7 +126,7 @@ TEST(SmoothReferenceDistribution, NormalFirstStageIsTheIdentityWithoutIterations
   SmoothingRun job(references::normal_sample, 1, 3);
   ASSERT_EQ(run_smoothing_job(job.run), kSmoothingDone);
   EXPECT_NEAR(job.run.smoothing_results.funcval_global_store(1), 1.4189385332, 1e-10);
-  const std::vector<std::string> lines = text_lines(job.report.str());
+  const std::vector<std::string> lines = lines_of(job.report.str());
   // Heading block, then stage 0's timing lines at once: no start or iteration line.
   ASSERT_GE(lines.size(), 11u);
   EXPECT_EQ(lines[6], "      " + std::string(87, '*'));
@@ -166,7 +166,7 @@ TEST(SmoothReferenceDistribution, WithoutSimplexTheBestCornerStarts) {
     v(2) = t2;
     best = std::min(best, model.smoothing_objective(v));
   }
-  const std::vector<std::string> lines = text_lines(job.report.str());
+  const std::vector<std::string> lines = lines_of(job.report.str());
   ASSERT_GE(lines.size(), 8u);
   EXPECT_EQ(lines[7].substr(0, 9), "        0");  // stage 0's start line
   EXPECT_NEAR(std::stod(lines[7].substr(49, 18)), best, 1e-10 * std::abs(best));
@@ -202,8 +202,8 @@ TEST(ChooseSmoothingStages, FirstStageWithin1e16OfTheMinimum) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SmoothingResults r;
-    r.deg_global_AIC = SmoothingRun::to_vector(c.values);
-    r.deg_global_SIC = SmoothingRun::to_vector(c.values);
+    r.deg_global_AIC = to_vector(c.values);
+    r.deg_global_SIC = to_vector(c.values);
     choose_smoothing_stages(r);
     EXPECT_EQ(r.aic_choice, c.choice);
     EXPECT_EQ(r.bic_choice, c.choice);
@@ -215,7 +215,7 @@ TEST(SmoothReferenceDistribution, TraceLayoutWithTimesMasked) {
   ASSERT_EQ(run_smoothing_job(job.run), kSmoothingDone);
   std::string text = job.report.str();
   text = std::regex_replace(text, std::regex("(time simplex = |time NR at stage  [0-9] = )[ 0-9.E+-]{12}"), "$1<time>");
-  const std::vector<std::string> lines = text_lines(text);
+  const std::vector<std::string> lines = lines_of(text);
   const std::vector<std::string> heading = {
       "      #########################  (C) Newton-Raphson Iteration Information  ########################       ",
       std::string(90, ' '),

@@ -1,10 +1,11 @@
 // The smoothing model and its derivatives. The coefficient vectors with
 // their single-precision rounding are compared exactly with a transcription
-// of the rule in make_smoothing_references.py (numpy float32). The gradient
-// and the Hessian are compared with central differences of an independent
-// objective written here: T' as the product of its factors, T by
-// Gauss-Legendre quadrature of T' (exact for these degrees), the targets
-// through std::lgamma, all in double precision without rounding.
+// of the rule in tests/fixtures/bootstrap/tests/make_smoothing_references.py
+// (numpy float32). The gradient and the Hessian are compared with central
+// differences of an independent objective written here: T' as the product of
+// its factors, T by Gauss-Legendre quadrature of T' (exact for these
+// degrees), the targets through std::lgamma, all in double precision without
+// rounding.
 #include "bootstrap/tests/smoothing_model.h"
 
 #include <gtest/gtest.h>
@@ -59,14 +60,12 @@ struct IndependentObjective {
   }
 };
 
-Vector theta_of(std::vector<double> values) { return SmoothingRun::to_vector(values); }
-
 TEST(BuildTransformationCoefficients, SingleRoundingReproducesTheReferenceVectors) {
   SmoothingRun job({0.0}, 1, 7);
   SmoothingModel model(job.run.smoothing, job.run.smoothing_results.RawData);
   for (const references::CoefficientCase& c : references::coefficient_cases) {
     SCOPED_TRACE(c.theta.size());
-    model.build_transformation_coefficients(theta_of(c.theta));
+    model.build_transformation_coefficients(to_vector(c.theta));
     ASSERT_EQ(model.coefpp_global().size(), static_cast<int>(c.coefpp.size()));
     ASSERT_EQ(model.coefndp_global().size(), static_cast<int>(c.coefndp.size()));
     for (int i = 1; i <= model.coefpp_global().size(); ++i)
@@ -82,12 +81,12 @@ TEST(BuildTransformationCoefficients, TwoStagesRoundExpT2AndOneStageDoesNot) {
   const double t1 = 0.25, t2 = 0.7, a = 0.45, b = 0.2;
   const double s = static_cast<float>(std::exp(t2));
   ASSERT_NE(s, std::exp(t2));
-  model.build_transformation_coefficients(theta_of({t1, t2, a, b}));
+  model.build_transformation_coefficients(to_vector({t1, t2, a, b}));
   const double coefpp[] = {s, -2 * a * s, (a * a + b) * s};
   const double coefndp[] = {t1, s, -a * s, (a * a + b) * s / 3};
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(model.coefpp_global()(i), coefpp[i - 1]);
   for (int i = 1; i <= 4; ++i) EXPECT_EQ(model.coefndp_global()(i), coefndp[i - 1]);
-  model.build_transformation_coefficients(theta_of({t1, t2}));
+  model.build_transformation_coefficients(to_vector({t1, t2}));
   EXPECT_EQ(model.coefpp_global()(1), std::exp(t2));
   EXPECT_EQ(model.coefndp_global()(2), std::exp(t2));
   EXPECT_EQ(model.transformation_value(2.0), t1 + std::exp(t2) * 2.0);
@@ -99,8 +98,8 @@ TEST(SmoothingObjective, NormalIdentityOnStandardisedDataIsHalfLogTwoPiPlusHalf)
   standardize_sample(job.run);
   job.run.smoothing.objective_kind = kNegativeLogLikelihood;
   SmoothingModel model(job.run.smoothing, job.run.smoothing_results.data_global_x);
-  EXPECT_NEAR(model.smoothing_objective(theta_of({0.0, 0.0})), 1.4189385332, 1e-10);
-  EXPECT_NEAR(model.smoothing_objective(theta_of({0.0, 0.0, 0.0, 0.0})), 1.4189385332, 1e-10);
+  EXPECT_NEAR(model.smoothing_objective(to_vector({0.0, 0.0})), 1.4189385332, 1e-10);
+  EXPECT_NEAR(model.smoothing_objective(to_vector({0.0, 0.0, 0.0, 0.0})), 1.4189385332, 1e-10);
   EXPECT_EQ(model.transformation_value(0.37), 0.37);
   EXPECT_EQ(model.transformation_slope(0.37), 1.0);
 }
@@ -124,11 +123,11 @@ TEST(SmoothingObjective, ValuesOutsideTheSupportOrWithZeroSlopeTakeTheFloor) {
     job.run.smoothing.VALPAR3 = 2.0;
     job.run.smoothing.VALPAR4 = 3.0;
     job.run.smoothing.objective_kind = kNegativeLogLikelihood;
-    Vector inside = SmoothingRun::to_vector({0.3, 0.6});
-    Vector with_outside = SmoothingRun::to_vector({0.3, 0.6, c.outside});
+    Vector inside = to_vector({0.3, 0.6});
+    Vector with_outside = to_vector({0.3, 0.6, c.outside});
     SmoothingModel model_inside(job.run.smoothing, inside);
     SmoothingModel model_outside(job.run.smoothing, with_outside);
-    const Vector theta = theta_of(c.theta);
+    const Vector theta = to_vector(c.theta);
     const double F2 = model_inside.smoothing_objective(theta);
     EXPECT_NEAR(model_outside.smoothing_objective(theta), (2.0 * F2 + floor_term) / 3.0, 1e-12);
     // Nothing of that value reaches the gradient where f, f' and f'' vanish.
@@ -172,7 +171,7 @@ TEST(SmoothingDerivatives, AgreeWithCentralDifferencesOnEveryTargetAndStages1To4
     const Vector& z = job.run.smoothing_results.data_global_x;
     SmoothingModel model(job.run.smoothing, z);
     const IndependentObjective reference{c.Ntarget, job.run.smoothing.VALPAR3, job.run.smoothing.VALPAR4, z};
-    const Vector theta = theta_of(c.theta);
+    const Vector theta = to_vector(c.theta);
     const int n = theta.size();
 
     // Every T(z_i) well inside the support, so that the differences stay
@@ -226,7 +225,7 @@ TEST(SmoothingDerivatives, AgreeWithCentralDifferencesOnEveryTargetAndStages1To4
 TEST(SmoothingDerivatives, CoefficientRowsFollowTheirRules) {
   SmoothingRun job({0.0}, 1, 7);
   SmoothingModel model(job.run.smoothing, job.run.smoothing_results.RawData);
-  const Vector theta = theta_of({0.1, -0.4, 0.3, 0.2, -0.6, 0.5});
+  const Vector theta = to_vector({0.1, -0.4, 0.3, 0.2, -0.6, 0.5});
   model.build_transformation_coefficients(theta);
   model.build_first_derivative_coefficients(theta);
   model.build_second_derivative_coefficients(theta);
@@ -247,7 +246,7 @@ TEST(SmoothingDerivatives, CoefficientRowsFollowTheirRules) {
     // (a_i, b_i) and (b_i, b_i) vanish; (a_i, a_i) is 2 z^2 exp(t2) times the other factors.
     EXPECT_EQ(model.transformation_slope_second_derivative(x, 4, 3), 0.0);
     EXPECT_EQ(model.transformation_slope_second_derivative(x, 6, 6), 0.0);
-    const double q2 = IndependentObjective::slope(theta_of({0.0, 0.0, -0.6, 0.5}), x);
+    const double q2 = IndependentObjective::slope(to_vector({0.0, 0.0, -0.6, 0.5}), x);
     EXPECT_NEAR(model.transformation_slope_second_derivative(x, 3, 3), 2 * x * x * std::exp(-0.4) * q2, 1e-6);
     EXPECT_EQ(model.transformation_slope_second_derivative(x, 3, 5), model.transformation_slope_second_derivative(x, 5, 3));
   }
@@ -259,7 +258,7 @@ TEST(SmoothingGradient, AtTheIdentityIsTheFirstTwoMomentsLessTheirTargets) {
   const Vector& z = job.run.smoothing_results.RawData;
   SmoothingModel model(job.run.smoothing, z);
   Vector g;
-  model.smoothing_gradient(theta_of({0.0, 0.0}), g);
+  model.smoothing_gradient(to_vector({0.0, 0.0}), g);
   double m1 = 0.0, m2 = 0.0;
   for (int i = 1; i <= 5; ++i) {
     m1 += z(i) / 5.0;

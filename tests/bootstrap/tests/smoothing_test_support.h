@@ -2,13 +2,15 @@
 // A RunState set up for one smoothing job, with the report and the console
 // in string streams, and the reference values of
 // tests/fixtures/bootstrap/tests/make_smoothing_references.py.
-#include <cstdlib>
 #include <sstream>
-#include <string>
 #include <vector>
 
-#include "../../fixtures/bootstrap/tests/smoothing_references.inc"
+#include "bootstrap/tests/reference_fits.h"
+#include "bootstrap/tests/smoothing_model.h"
+#include "fixtures/bootstrap/tests/smoothing_references.inc"
 #include "run/run_state.h"
+#include "support/matrix_builders.h"
+#include "support/text_lines.h"
 #include "util/matrix.h"
 
 struct SmoothingRun {
@@ -31,29 +33,13 @@ struct SmoothingRun {
     run.smoothing_results.RawData = to_vector(sample);
   }
 
-  static Vector to_vector(const std::vector<double>& values) {
-    Vector v(static_cast<int>(values.size()));
-    for (int i = 1; i <= v.size(); ++i) v(i) = values[static_cast<std::size_t>(i - 1)];
-    return v;
+  // The reference distribution fitted and the sample standardised by it,
+  // with the negative log-likelihood as objective: the control a model of
+  // the standardised sample is built on.
+  const SmoothingControl& prepared_for_the_objective() {
+    bootstrap::fit_reference_distribution(run);
+    bootstrap::standardize_sample(run);
+    run.smoothing.objective_kind = bootstrap::kNegativeLogLikelihood;
+    return run.smoothing;
   }
 };
-
-// The lines of a text, without their line ends.
-inline std::vector<std::string> text_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// The numbers of a free-format line, its texts skipped.
-inline std::vector<double> numbers_of(const std::string& line) {
-  std::vector<double> numbers;
-  std::istringstream in(line);
-  for (std::string token; in >> token;) {
-    char* end = nullptr;
-    const double value = std::strtod(token.c_str(), &end);
-    if (end != token.c_str() && *end == '\0') numbers.push_back(value);
-  }
-  return numbers;
-}

@@ -1,41 +1,22 @@
 #pragma once
-// Shared by the tests and the benchmark of the bootstrap summaries: a model
-// 1 built in code, a run whose results files (spb, bpb) and text files (tou,
-// spk, bpk) sit in a scratch directory, fit-result records made from value
-// streams, and synthetic estimates of one data set.
+// Shared by the tests of the bootstrap summaries, of the program's services
+// and the benchmark of the summaries: a model 1 built in code, a run whose
+// results files (spb, bpb) and text files (tou, spk, bpk) sit in a scratch
+// directory, fit-result records made from value streams, and synthetic
+// estimates of one data set.
 #include <cassert>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "support/scratch_directory.h"
 #include "analysis/fit_result_record.h"
 #include "run/run_state.h"
+#include "support/name_lists.h"
+#include "support/scratch_directory.h"
+#include "support/text_files.h"
 #include "util/fortran_format.h"
-
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline std::vector<std::string> text_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-inline NameList numbered_names(const char* stem, int n) {
-  NameList names(n);
-  for (int i = 1; i <= n; ++i) names(i) = pad_to(stem + std::to_string(i), 8);
-  return names;
-}
 
 // Model 1 after its fits: every pattern element free (fix code 1000 + k, as
 // the numbering of free parameters leaves them); tests fix elements by
@@ -50,8 +31,8 @@ inline ModelSpecification summary_model(int type, int mv, int nf, int nar, int n
   s.nlag = nlag;
   s.printtype = 2;
   s.NDECIMAL = 3;
-  s.mnames = numbered_names("Y", mv);
-  s.fnames = numbered_names("F", nf);
+  s.mnames = padded_numbered_names("Y", mv);
+  s.fnames = padded_numbered_names("F", nf);
   int code = kFirstCode;
   s.loadfix.assign(mv, nf, 0);
   for (int c = 0; c < s.loadfix.size(); ++c) s.loadfix.data()[c] = ++code;
@@ -153,7 +134,7 @@ struct SummariesRun {
   // The text written so far to a text file of the run.
   std::string text_of(TextFile& file) {
     file.io().flush();
-    return read_file(file.path());
+    return read_text(file.path());
   }
   std::string tou() { return text_of(run.units.table); }
   std::string spk() { return text_of(run.units.sample_export); }

@@ -1,11 +1,14 @@
 #pragma once
-// The models of the fit tests and a run of the whole analysis with its
-// record files open. The fixtures are those of tests/fixtures/analysis/fit/.
+// The models of the fit tests of the analysis, also fitted by the tests of
+// the bootstrap summaries, and a run of the whole analysis with its record
+// files open. Their data are the fixtures of tests/fixtures/analysis/fit/.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 #include "analysis/model_analysis.h"
-#include "analysis_test_support.h"
+#include "support/analysis_run.h"
 
 struct FitModel {
   const char* name;
