@@ -47,24 +47,34 @@ void add_block_times(const LaggedArray& X, int a, const LaggedArray& Y, int b, M
 
 }  // namespace
 
+// out(k) += (Lambda X) Lambda', each sum over t in order. Called for every
+// parameter and lag at every trial point, it reads the column-major arrays
+// through their data: Lambda(a, t) at lambda[a + mv t] (0-based), and so on.
 void EstimationEngine::add_loading_sandwich(int q, int k, const Matrix& X) {
   const Matrix& loadings = spec.loadval;
   const int mv = loadings.rows();
   const int m = loadings.cols();
   Matrix& LX = jacobian_work.X;
-  for (int j = 1; j <= m; ++j) {
-    for (int a = 1; a <= mv; ++a) {
+  LaggedArray& out = fit.whole_derivative(q);
+  assert(X.rows() == m && X.cols() == m && LX.rows() == mv && LX.cols() == m);
+  assert(0 <= k && k <= out.max_lag() && out.rows() == mv && out.cols() == mv);
+  const double* lambda = loadings.data();
+  const double* x = X.data();
+  double* lx = LX.data();
+  for (int j = 0; j < m; ++j) {
+    for (int a = 0; a < mv; ++a) {
       double sum = 0.0;
-      for (int t = 1; t <= m; ++t) sum += loadings(a, t) * X(t, j);
-      LX(a, j) = sum;
+      for (int t = 0; t < m; ++t) sum += lambda[a + mv * t] * x[t + m * j];
+      lx[a + mv * j] = sum;
     }
   }
-  LaggedArray& out = fit.whole_derivative(q);
-  for (int b = 1; b <= mv; ++b) {
-    for (int a = 1; a <= mv; ++a) {
+  const int lags = out.max_lag() + 1;
+  double* cell = out.data() + k;  // out(k, a, b) at cell[lags (a + mv b)]
+  for (int b = 0; b < mv; ++b) {
+    for (int a = 0; a < mv; ++a) {
       double sum = 0.0;
-      for (int t = 1; t <= m; ++t) sum += LX(a, t) * loadings(b, t);
-      out(k, a, b) += sum;
+      for (int t = 0; t < m; ++t) sum += lx[a + mv * t] * lambda[b + mv * t];
+      cell[lags * (a + mv * b)] += sum;
     }
   }
 }
