@@ -2,6 +2,7 @@
 
 #include "analysis/model_analysis.h"
 #include "bootstrap/summaries/bootstrap_summaries.h"
+#include "bootstrap/tests/bootstrap_tests.h"
 #include "run/analysis_details.h"
 #include "run/specification_reader.h"
 
@@ -31,5 +32,7 @@ void ProgramServices::number_model_parameters(RunState& run) {
 }
 
 void ProgramServices::summarize_dataset(RunState&) { summaries->summarize_dataset(); }
+
+void ProgramServices::compute_bootstrap_tests(RunState& run) { bootstrap::compute_bootstrap_tests(run); }
 
 void ProgramServices::free_summary_arrays(RunState&) { summaries->free_summary_arrays(); }

@@ -14,9 +14,8 @@ class BootstrapSummaries;
 
 // The services of the program as built so far: the specification reader,
 // the details print, the analysis of each model (one instance per model,
-// built at its first call), the sample generation and the bootstrap
-// summaries (one object for the run, built by the numbering); the tests do
-// nothing yet.
+// built at its first call), the sample generation, the bootstrap summaries
+// (one object for the run, built by the numbering) and the bootstrap tests.
 class ProgramServices : public RunServices {
  public:
   ProgramServices();
@@ -27,7 +26,7 @@ class ProgramServices : public RunServices {
   void generate_bootstrap_samples(RunState& run) override;
   void number_model_parameters(RunState& run) override;
   void summarize_dataset(RunState& run) override;
-  void compute_bootstrap_tests(RunState&) override {}
+  void compute_bootstrap_tests(RunState& run) override;
   void free_summary_arrays(RunState& run) override;
 
  private:

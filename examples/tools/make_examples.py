@@ -179,8 +179,10 @@ AR2 =
 ***
 """, lagged_correlation_block(x, 2))
 
-    # Nested models: free cross-lags (model 1) against a diagonal AR
-    # matrix (model 2), tested by the parametric bootstrap.
+    # Nested models: a diagonal AR matrix (model 1, the hypothesis, from
+    # whose fit the parametric samples are drawn) against free cross-lags
+    # (model 2); the statistic 1 - F2/F1 is the share of model 1's
+    # discrepancy that the cross-lags remove.
     lam = two_factor_loadings([0.7, 0.7, 0.7], [0.7, 0.7, 0.7])
     x = simulate_manifest(rng, lam, [np.array([[0.5, 0.1], [0.0, 0.4]])], [], np.eye(2), NT)
     write("nested_models.inp", """
@@ -197,8 +199,8 @@ LAMBDA =
 0     *0.7
 0     *0.7
 AR1 =
-*0.5  *0
-*0    *0.4
+*0.5  0
+0     *0.4
 PSI =
 ?
 0  ?
@@ -214,8 +216,8 @@ LAMBDA =
 0     *0.7
 0     *0.7
 AR1 =
-*0.5  0
-0     *0.4
+*0.5  *0
+*0    *0.4
 PSI =
 ?
 0  ?

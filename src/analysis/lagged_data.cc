@@ -230,8 +230,10 @@ void report_block_toeplitz(std::ostream& report, const LaggedArray& Sigma) {
   const int n = T.rows();
   Vector d;
   Vector e;
-  householder_tridiagonalize(T, d, e);
-  if (tridiagonal_ql_eigen(d, e, T) != 0) {
+  // Only eigenvalues are reported: the values-only path gives the same ones
+  // without forming the eigenvectors.
+  tridiagonalize_values_only(T, d, e);
+  if (tridiagonal_ql_values_only(d, e) != 0) {
     write_formatted(report, "('Note: The eigenvalues of the ',I4,' by ',I4,' block Toeplitz matrix could not be "
                             "computed.')",
                     {n, n});

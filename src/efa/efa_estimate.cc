@@ -135,16 +135,19 @@ int efa_estimate(int decimals, std::ostream& print_unit, bool trace, const IntVe
     write_free(console, {std::string("* Error: the correlation matrix of the exploratory factor analysis is not finite")});
     return -1;
   }
-  print_smc_table(print_unit, SMC, names);
+  // The start values of a fit pass null_stream(): the tables and the
+  // details, which only they would show, are then not made.
+  const bool prints = !discards(print_unit);
+  if (prints) print_smc_table(print_unit, SMC, names);
   int status = -1;
   for (int k = 1; k <= kStartingPoints && status == -1; ++k) {
     if (!starting_point(k, R, SMC, p, m, Psi)) continue;
     if (trace) print_iteration_heading(print_unit, m);
     status = efa_iterate(print_unit, trace, p, m, iteration_limit, method, tolerance, R, Psi);
   }
-  write_free(print_unit, {});
+  if (prints) write_free(print_unit, {});
   double F1 = 0.0, F2 = 0.0;
-  const bool details = options(kDetailsSlot) == 1 && method >= kOlsMethod;
+  const bool details = prints && options(kDetailsSlot) == 1 && method >= kOlsMethod;
   if (details) efa_discrepancy_details(p, m, R, Psi, F1, F2);
   if (efa_print_results(decimals, print_unit, options, R, names, loadings, Psi) != 0) {
     write_free(console, {std::string("* Error: the exploratory factor analysis found no eigenvalues of R - Psi")});

@@ -20,7 +20,8 @@ inline constexpr int kOptionSlots = 9;
 // 1 - SMC, 0.5, and the sweep start; the next is taken only when the
 // previous reaches the iteration limit. Writes the SMC table, the iteration
 // tables (trace on) and the result tables to print_unit; pass null_stream()
-// to print nothing (the iteration's two warning headings go there too).
+// to print nothing (the iteration's two warning headings go there too): the
+// tables, the residuals and the discrepancy details are then not computed.
 // Leaves the rescaled, unrotated loadings (each column reflected to a
 // non-negative sum) in loadings and the rescaled Psi in Psi (resized to p).
 // Returns 0 converged, 1 converged with a near-zero pivot or an estimate on

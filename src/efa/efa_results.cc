@@ -205,9 +205,11 @@ int efa_print_results(int decimals, std::ostream& print_unit, const IntVector& o
   const bool rescale = options(kRescaleSlot) == 1;
   Vector SCSDev(Psi.size(), 1.0);
   const bool rescaled = rescale && rescale_to_unit_diagonal(loadings, Psi, SCSDev);
+  const bool prints = !discards(print_unit);  // the residuals are only printed
   const bool residuals = options(kResidualsSlot) == kResidualsOption && rescale;
-  const Vector MATOFRES = residuals ? residual_matrix(R, loadings) : Vector();
+  const Vector MATOFRES = prints && residuals ? residual_matrix(R, loadings) : Vector();
   reflect_columns(loadings);
+  if (!prints) return kConditionOk;
   if (options(kResidualsSlot) == kResidualsOption || rescale)
     print_loadings(print_unit, decimals, loadings, names, rescaled);
   print_unique_variances(print_unit, Psi, names);

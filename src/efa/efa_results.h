@@ -10,8 +10,9 @@
 // rescaled to a unit-diagonal reproduced matrix when option slot 1 is 1
 // (Psi rescaled with them), each column reflected when its sum is negative;
 // then the loadings, unique-variance, standard-deviation and residual tables
-// on print_unit as the option slots ask. Returns 0, or kNoConvergence when R -
-// Psi cannot be decomposed (loadings zero, Psi unchanged, nothing printed).
+// on print_unit as the option slots ask (on null_stream() none, and the
+// residuals are not computed). Returns 0, or kNoConvergence when R - Psi
+// cannot be decomposed (loadings zero, Psi unchanged, nothing printed).
 [[nodiscard]] int efa_print_results(int decimals, std::ostream& print_unit, const IntVector& options, const Vector& R,
                                     const NameList& names, Matrix& loadings, Vector& Psi);
 

@@ -40,6 +40,34 @@ void accumulate_one(const std::vector<int>& rows, const PairSum& sum) {
   *sum.out = s;
 }
 
+// Column c of delta and of work in one pass over the rows
+// r = k p^2 + (i - 1) p + j (lag k, then row i, then column j): delta(r, c)
+// is the cell's value, work(r, c) the value times the weight of lag k, and
+// the rows where the value is non-zero are listed in row order. cell(o)
+// gives the value at offset o of a lagged array of lags 0..L and order p.
+template <typename Cell>
+void fill_column(CrossProductWork& w, int c, int L, int p, const Vector& weights, Cell cell) {
+  double* delta = &w.delta(1, c);
+  double* work = &w.work(1, c);
+  std::vector<int>& rows = w.nonzero_rows[static_cast<std::size_t>(c - 1)];
+  rows.clear();
+  const int row_stride = L + 1;           // offsets between rows i of a lagged array
+  const int column_stride = (L + 1) * p;  // and between its columns j
+  int r = 0;
+  for (int k = 0; k <= L; ++k) {
+    const double weight = weights(k + 1);
+    for (int i = 1; i <= p; ++i) {
+      for (int j = 1; j <= p; ++j) {
+        const double value = cell(k + row_stride * (i - 1) + column_stride * (j - 1));
+        delta[r] = value;
+        work[r] = value * weight;
+        ++r;
+        if (value != 0.0) rows.push_back(r);
+      }
+    }
+  }
+}
+
 // hessian(b, a) = sum_r delta(r, b) work(r, a) for b <= a <= npar, and
 // hessian(npar + 1, b) = sum_r delta(r, npar + 1) work(r, b), the residual
 // column on the left, the rows in their order. A row where either column is
@@ -48,16 +76,7 @@ void accumulate_one(const std::vector<int>& rows, const PairSum& sum) {
 // variable's row and column, a unique part's in one cell per lag. The sums
 // are those of the full product, term for term.
 void form_cross_products(CrossProductWork& w, int npar) {
-  const int n_obs = w.delta.rows();
   const int cols = npar + 1;
-  w.nonzero_rows.resize(static_cast<std::size_t>(cols));
-  for (int c = 1; c <= cols; ++c) {
-    std::vector<int>& rows = w.nonzero_rows[static_cast<std::size_t>(c - 1)];
-    rows.clear();
-    for (int r = 1; r <= n_obs; ++r) {
-      if (w.delta(r, c) != 0.0) rows.push_back(r);
-    }
-  }
   auto count = [&](int c) { return w.nonzero_rows[static_cast<std::size_t>(c - 1)].size(); };
   auto delta_column = [&](int c) { return &w.delta(1, c) - 1; };
   auto work_column = [&](int c) { return &w.work(1, c) - 1; };
@@ -105,29 +124,16 @@ void EstimationEngine::gauss_newton_cross_products(const LaggedArray& observed, 
     w.work.assign(n_obs, npar + 1, 0.0);
   }
   w.hessian.assign(npar + 1, npar + 1, 0.0);
+  w.nonzero_rows.resize(static_cast<std::size_t>(npar + 1));
 
-  // Rows by lag, then row i, then column j; the lagged arrays are read in
-  // their storage order (lag fastest).
-  auto row_of = [p](int k, int i, int j) { return k * p * p + (i - 1) * p + j; };
-  for (int t = 1; t <= npar; ++t) {
-    const LaggedArray& column = jacobian(t);
-    for (int j = 1; j <= p; ++j) {
-      for (int i = 1; i <= p; ++i) {
-        for (int k = 0; k <= L; ++k) w.delta(row_of(k, i, j), t) = column(k, i, j);
-      }
-    }
-  }
-  for (int j = 1; j <= p; ++j) {
-    for (int i = 1; i <= p; ++i) {
-      for (int k = 0; k <= L; ++k) w.delta(row_of(k, i, j), npar + 1) = observed(k, i, j) - implied(k, i, j);
-    }
-  }
   // The weight multiplies each product once, through the weighted copy.
-  for (int c = 1; c <= npar + 1; ++c) {
-    for (int k = 0; k <= L; ++k) {
-      for (int r = k * p * p + 1; r <= (k + 1) * p * p; ++r) w.work(r, c) = w.delta(r, c) * weights(k + 1);
-    }
+  for (int t = 1; t <= npar; ++t) {
+    const double* column = jacobian(t).data();
+    fill_column(w, t, L, p, weights, [column](int o) { return column[o]; });
   }
+  const double* S = observed.data();
+  const double* Sigma = implied.data();
+  fill_column(w, npar + 1, L, p, weights, [S, Sigma](int o) { return S[o] - Sigma[o]; });
   form_cross_products(w, npar);
 
   packed.assign(N * (N + 1) / 2, 0.0);

@@ -45,28 +45,48 @@ void add_block_times(const LaggedArray& X, int a, const LaggedArray& Y, int b, M
   }
 }
 
+// out(k, a, b) += sum_t LX(a, t) Lambda(b, t), the sum over t in order. The
+// Jacobian adds one such product for every parameter and lag at every trial
+// point, so the column-major arrays are read through their data (0-based:
+// Lambda(a, t) at lambda[a + mv t], out(k, a, b) at cell[lags (a + mv b)]).
+void add_times_loadings_transposed(const Matrix& LX, const Matrix& loadings, LaggedArray& out, int k) {
+  const int mv = loadings.rows();
+  const int m = loadings.cols();
+  assert(LX.rows() == mv && LX.cols() == m);
+  assert(0 <= k && k <= out.max_lag() && out.rows() == mv && out.cols() == mv);
+  const double* lx = LX.data();
+  const double* lambda = loadings.data();
+  const int lags = out.max_lag() + 1;
+  double* cell = out.data() + k;
+  for (int b = 0; b < mv; ++b) {
+    for (int a = 0; a < mv; ++a) {
+      double sum = 0.0;
+      for (int t = 0; t < m; ++t) sum += lx[a + mv * t] * lambda[b + mv * t];
+      cell[lags * (a + mv * b)] += sum;
+    }
+  }
+}
+
 }  // namespace
 
+// out(k) += (Lambda X) Lambda', each sum over t in order.
 void EstimationEngine::add_loading_sandwich(int q, int k, const Matrix& X) {
   const Matrix& loadings = spec.loadval;
   const int mv = loadings.rows();
   const int m = loadings.cols();
   Matrix& LX = jacobian_work.X;
-  for (int j = 1; j <= m; ++j) {
-    for (int a = 1; a <= mv; ++a) {
+  assert(X.rows() == m && X.cols() == m && LX.rows() == mv && LX.cols() == m);
+  const double* lambda = loadings.data();
+  const double* x = X.data();
+  double* lx = LX.data();
+  for (int j = 0; j < m; ++j) {
+    for (int a = 0; a < mv; ++a) {
       double sum = 0.0;
-      for (int t = 1; t <= m; ++t) sum += loadings(a, t) * X(t, j);
-      LX(a, j) = sum;
+      for (int t = 0; t < m; ++t) sum += lambda[a + mv * t] * x[t + m * j];
+      lx[a + mv * j] = sum;
     }
   }
-  LaggedArray& out = fit.whole_derivative(q);
-  for (int b = 1; b <= mv; ++b) {
-    for (int a = 1; a <= mv; ++a) {
-      double sum = 0.0;
-      for (int t = 1; t <= m; ++t) sum += LX(a, t) * loadings(b, t);
-      out(k, a, b) += sum;
-    }
-  }
+  add_times_loadings_transposed(LX, loadings, fit.whole_derivative(q), k);
 }
 
 void EstimationEngine::implied_jacobian() {
@@ -275,13 +295,7 @@ void EstimationEngine::jacobian_shock_cov_part(const LaggedArray& inva) {
           w.X(a, j) = sum;
         }
       }
-      for (int b = 1; b <= mv; ++b) {
-        for (int a = 1; a <= mv; ++a) {
-          double sum = 0.0;
-          for (int u = 1; u <= m; ++u) sum += w.X(a, u) * spec.loadval(b, u);
-          out(k, a, b) += sum;
-        }
-      }
+      add_times_loadings_transposed(w.X, spec.loadval, out, k);
     }
   }
 }

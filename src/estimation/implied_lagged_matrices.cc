@@ -85,9 +85,9 @@ void EstimationEngine::build_model_matrices(const LdlNoteChannel& notes, LaggedA
       for (int i = 1; i <= m; ++i) fit.theta1(e, i, j) = theta((e - 1) * m + i, j);
     }
   }
+  Matrix block(m, m, 0.0);
   for (int k = 0; k <= L; ++k) {
     for (int e = 1; e <= std::min(k + 1, r); ++e) {
-      Matrix block(m, m, 0.0);
       for (int j = 1; j <= m; ++j) {
         for (int i = 1; i <= m; ++i) block(i, j) = fit.theta1(e, i, j);
       }

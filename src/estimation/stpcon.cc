@@ -23,8 +23,13 @@ inline constexpr double kPivotTolerance = 5e-5;  // relative to V
 inline constexpr int kBlocked = 12;             // INA offset of a row blocked for conditioning
 inline constexpr int kExitLimit = -6;           // a bounded row out after its fifth exit stays out
 
-// Element (i, j) of the packed symmetric matrix, either triangle.
-double& at(Vector& H, int i, int j) { return H(i >= j ? packed_index(i, j) : packed_index(j, i)); }
+// Element (i, j) of the packed symmetric matrix, either triangle. The
+// sweeps call it millions of times per run: it checks the index once.
+inline double& at(Vector& H, int i, int j) {
+  const int index = i >= j ? packed_index(i, j) : packed_index(j, i);
+  assert(index <= H.size());
+  return H.data()[index - 1];
+}
 
 [[noreturn]] void call_error(std::ostream& report, const std::string& message) {
   const std::string lines = message + "\n ERROR IN CALL TO STPCON\n";

@@ -55,16 +55,14 @@ void covariance_from_ldl(int kind, Vector& d, const Vector& l, Matrix& S, const 
     write_note(*print_request, note_opening(kind) + format_I(n, 3) + " by " + format_I(n, 3) + "):   " +
                                    format_I(count, 3) + " Zero eigenvalue(s)");
   }
-  // work = diag(d) L', then S = L work.
-  Matrix work(n, n, 0.0);
-  for (int i = 1; i <= n; ++i) {
-    for (int b = 1; b <= n; ++b) work(i, b) = lower(b, i) * d(i);
-  }
+  // S = L (diag(d) L'): S(a, b) = sum_t L(a, t) (L(b, t) d(t)), the element
+  // of diag(d) L' formed where it is used. The iteration calls this at every
+  // trial point; no work array is needed.
   S.assign(n, n, 0.0);
   for (int a = 1; a <= n; ++a) {
     for (int b = 1; b <= n; ++b) {
       double sum = 0.0;
-      for (int t = 1; t <= n; ++t) sum += lower(a, t) * work(t, b);
+      for (int t = 1; t <= n; ++t) sum += lower(a, t) * (lower(b, t) * d(t));
       S(a, b) = sum;
     }
   }

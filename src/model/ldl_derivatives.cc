@@ -24,10 +24,11 @@ void ldl_covariance_derivatives(const Vector& d, const Vector& l, Matrix3& deriv
   }
   // dS/dL(r, c) = e_r M(:, c)' + M(:, c) e_r', both terms on the cell (r, r).
   int p = n;
+  Matrix temp(n, n, 0.0);
   for (int r = 2; r <= n; ++r) {
     for (int c = 1; c < r; ++c) {
       ++p;
-      Matrix temp(n, n, 0.0);
+      temp.fill(0.0);
       for (int i = 1; i <= n; ++i) temp(i, r) = lower(i, c);
       for (int k = 1; k <= n; ++k) temp(r, k) = lower(k, c);
       temp(r, r) = 2.0 * lower(r, c);

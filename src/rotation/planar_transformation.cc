@@ -3,7 +3,6 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <utility>
 
 namespace {
@@ -77,17 +76,23 @@ int transform_factor_pair(Matrix& L, int p, int q, double t, const CarriedMatric
 }
 
 double RotGetFVal(double t, const RotationCriterion& criterion, const Matrix& L, int p, int q, int& flag,
-                  const Vector* Phi, const Matrix3* A, const Matrix3* B, std::ostream& report) {
+                  const Vector* Phi, const Matrix3* A, const Matrix3* B, std::ostream& report, CriterionWork& work) {
   flag = 0;
-  Matrix FMcopy = L;
-  std::optional<Matrix3> A_copy;
-  std::optional<Matrix3> B_copy;
-  if (A != nullptr) A_copy = *A;
-  if (B != nullptr) B_copy = *B;
-  Matrix3* A_scored = A_copy ? &*A_copy : nullptr;
-  Matrix3* B_scored = B_copy ? &*B_copy : nullptr;
+  Matrix& FMcopy = work.L;
+  FMcopy = L;
+  Matrix3* A_scored = nullptr;
+  Matrix3* B_scored = nullptr;
+  if (A != nullptr) {
+    work.A = *A;
+    A_scored = &work.A;
+  }
+  if (B != nullptr) {
+    work.B = *B;
+    B_scored = &work.B;
+  }
   if (Phi != nullptr) {
-    Vector FCMcopy = *Phi;
+    Vector& FCMcopy = work.Phi;
+    FCMcopy = *Phi;
     const CarriedMatrices copies{&FCMcopy, A_scored, B_scored, nullptr, nullptr};
     if (transform_factor_pair(FMcopy, p, q, t, copies) != 0) {
       flag = kTransformImpossible;

@@ -23,14 +23,24 @@ void rotate_factor_pair(Matrix& L, int p, int q, double t);
 // is not a number, with nothing changed.
 [[nodiscard]] int transform_factor_pair(Matrix& L, int p, int q, double t, const CarriedMatrices& carried);
 
+// The copies that RotGetFVal transforms. A rotation keeps one set for all
+// its evaluations, so that the copies reuse their storage.
+struct CriterionWork {
+  Matrix L;
+  Vector Phi;
+  Matrix3 A;
+  Matrix3 B;
+};
+
 // The criterion value after transforming copies of the solution for the
 // pair (p, q) by t: obliquely when Phi is given (together with the AR and MA
 // sets A, B that are given), else orthogonally (loadings only). The caller's
-// matrices are never changed. flag: 0; kCriterionFailed when the value is
-// negative or not a number; kTransformImpossible when the oblique
-// transformation does not exist, and the value is then +infinity.
+// matrices are never changed; the copies are made in work. flag: 0;
+// kCriterionFailed when the value is negative or not a number;
+// kTransformImpossible when the oblique transformation does not exist, and
+// the value is then +infinity.
 double RotGetFVal(double t, const RotationCriterion& criterion, const Matrix& L, int p, int q, int& flag,
-                  const Vector* Phi, const Matrix3* A, const Matrix3* B, std::ostream& report);
+                  const Vector* Phi, const Matrix3* A, const Matrix3* B, std::ostream& report, CriterionWork& work);
 
 // Orders the columns of L by non-increasing sums of squares (equal sums keep
 // their order), then negates every column whose plain sum is negative.

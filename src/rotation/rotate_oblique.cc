@@ -53,6 +53,7 @@ RotationResult rotate_oblique(Matrix& L, const RotationCriterion& criterion, con
   if (trace != nullptr) write_trace_head(*trace);
   int cycle = 0;
 
+  CriterionWork work;
   auto run_cycle = [&](auto search) {
     if (is_target) match_factors_to_order_matrix(L, *criterion.T, *criterion.M, solution, report);
     CycleStatistics stats;
@@ -61,7 +62,7 @@ RotationResult rotate_oblique(Matrix& L, const RotationCriterion& criterion, con
       for (int k = 1; k <= m; ++k) {
         if (k == j) continue;
         const LineCriterion f = [&, j, k](double t, int& flag) {
-          return RotGetFVal(t, criterion, L, j, k, flag, solution.Phi, A_scored, B_scored, report);
+          return RotGetFVal(t, criterion, L, j, k, flag, solution.Phi, A_scored, B_scored, report, work);
         };
         const PairSearch chosen = search(n, f);
         dx[static_cast<std::size_t>(n)] = chosen.t;

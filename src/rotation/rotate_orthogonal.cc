@@ -55,6 +55,7 @@ RotationResult rotate_orthogonal(Matrix& L, const RotationCriterion& criterion, 
   int cycle = 0;
 
   // One cycle over the pairs; `search` chooses the parameter of pair n.
+  CriterionWork work;
   auto run_cycle = [&](auto search) {
     if (is_target) match_factors_to_order_matrix(L, *criterion.T, *criterion.M, none, report);
     CycleStatistics stats;
@@ -62,7 +63,7 @@ RotationResult rotate_orthogonal(Matrix& L, const RotationCriterion& criterion, 
     for (int j = 1; j <= m - 1; ++j) {
       for (int k = j + 1; k <= m; ++k) {
         const LineCriterion f = [&, j, k](double t, int& flag) {
-          return RotGetFVal(t, criterion, L, j, k, flag, nullptr, nullptr, nullptr, report);
+          return RotGetFVal(t, criterion, L, j, k, flag, nullptr, nullptr, nullptr, report, work);
         };
         const PairSearch chosen = search(n, f);
         dx[static_cast<std::size_t>(n)] = chosen.t;

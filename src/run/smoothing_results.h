@@ -13,8 +13,8 @@
 struct SmoothingResults {
   Vector RawData;                       // (sample_size): the sample of the current job
   Vector data_global_x;                 // (sample_size): the standardised sample
-  Matrix TotalRawData;                  // (ISAMPLE, BNUMBER): the tests' statistic of each replicate
-  Vector TotalSampleFun;                // (ISAMPLE): the tests' statistic of the observed data
+  Matrix TotalRawData;                  // (ISAMPLE, BNUMBER): the tests' statistic of each replicate (NaN: undefined)
+  Vector TotalSampleFun;                // (ISAMPLE): the tests' statistic of the observed data (NaN: undefined)
   Vector funcval_global_store;          // (K): minimum of the objective reached at stage k
   Array1<std::string> stopcrit_global;  // (K): "tol1", "iter" or "FLAT"; blanks for a stage not iterated
   Vector deg_global_AIC;                // (K): AIC of stage k

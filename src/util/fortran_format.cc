@@ -3,20 +3,51 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <ostream>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
 
 namespace {
+
+// Room beyond the requested digits for the sign, the point and the
+// exponent of a number in scientific form ("-d.", "e-324"), and for the
+// sign, the integer digits of the largest double (309) and the point of a
+// number in fixed form.
+constexpr std::size_t kExponentRoom = 8;
+constexpr std::size_t kFixedRoom = 312;
+constexpr std::size_t kShortNumber = 64;   // the buffer of a scientific form on the stack
+constexpr std::size_t kFixedNumber = 400;  // the buffer of a fixed form on the stack
+
+// x in the form (fixed or scientific) with the given number of decimals,
+// rounded exactly from its binary value with ties to even, as gfortran and
+// glibc's printf round. The text lies in buffer, or in wide when buffer
+// lacks the room the form needs.
+template <std::size_t N>
+std::string_view exact_text(double x, std::chars_format form, int decimals, std::size_t room, char (&buffer)[N],
+                            std::string& wide) {
+  char* first = buffer;
+  std::size_t size = N;
+  const std::size_t needed = static_cast<std::size_t>(decimals) + room;
+  if (needed > N) {
+    wide.resize(needed);
+    first = wide.data();
+    size = needed;
+  }
+  const auto result = std::to_chars(first, first + size, x, form, decimals);
+  assert(result.ec == std::errc());
+  return std::string_view(first, static_cast<std::size_t>(result.ptr - first));
+}
 
 std::string stars(int w) { return std::string(static_cast<std::size_t>(w), '*'); }
 
 // Right-aligns a text in w characters, or asterisks when it does not fit.
-std::string right_align(const std::string& text, int w) {
+std::string right_align(std::string_view text, int w) {
   const auto width = static_cast<std::size_t>(w);
   if (text.size() > width) return stars(w);
-  return std::string(width - text.size(), ' ') + text;
+  std::string field(width - text.size(), ' ');
+  field.append(text);
+  return field;
 }
 
 // NaN, Inf and -Inf as gfortran writes them: "Infinity" or "-Infinity" when
@@ -45,14 +76,18 @@ Significand significant_digits(double x, int d) {
     s.digits.assign(static_cast<std::size_t>(d), '0');
     return s;
   }
-  // %.*e rounds exactly from the binary value (glibc), the way gfortran does.
-  char buffer[64];
-  const int n = std::snprintf(buffer, sizeof buffer, "%.*e", d - 1, std::fabs(x));
-  assert(n > 0 && n < static_cast<int>(sizeof buffer));
-  const std::string text(buffer, static_cast<std::size_t>(n));
+  // The scientific form d.ddde+xx, as gfortran rounds it.
+  char buffer[kShortNumber];
+  std::string wide;
+  const std::string_view text =
+      exact_text(std::fabs(x), std::chars_format::scientific, d - 1, kExponentRoom, buffer, wide);
   const std::size_t e_pos = text.find('e');
-  s.digits = text.substr(0, 1) + (d > 1 ? text.substr(2, e_pos - 2) : std::string());
-  s.exponent = std::atoi(text.c_str() + e_pos + 1) + 1;
+  s.digits.reserve(static_cast<std::size_t>(d));
+  s.digits.push_back(text[0]);
+  if (d > 1) s.digits.append(text.substr(2, e_pos - 2));
+  int magnitude = 0;
+  std::from_chars(text.data() + e_pos + 2, text.data() + text.size(), magnitude);
+  s.exponent = (text[e_pos + 1] == '-' ? -magnitude : magnitude) + 1;
   return s;
 }
 
@@ -70,11 +105,16 @@ std::string exponent_field(int exponent, int e) {
 }
 
 // Drops the optional zero before the decimal point ("0.5" -> ".5") when the
-// text is one character too wide for its field.
-std::string fit_leading_zero(std::string text, int w) {
+// text is too wide for its field.
+std::string fit_leading_zero(std::string_view text, int w) {
   if (static_cast<int>(text.size()) > w) {
     const std::size_t zero = (text[0] == '-') ? 1 : 0;
-    if (text.size() > zero + 1 && text[zero] == '0' && text[zero + 1] == '.') text.erase(zero, 1);
+    if (text.size() > zero + 1 && text[zero] == '0' && text[zero + 1] == '.') {
+      if (static_cast<int>(text.size()) - 1 > w) return stars(w);
+      std::string field(text.substr(0, zero));
+      field.append(text.substr(zero + 1));
+      return field;
+    }
   }
   return right_align(text, w);
 }
@@ -94,14 +134,10 @@ std::string format_I(long long value, int w, int m) {
 std::string format_F(double x, int w, int d) {
   assert(w >= 1 && d >= 0);
   if (!std::isfinite(x)) return format_non_finite(x, w);
-  // %#.*f rounds exactly from the binary value, ties to even, and keeps the
-  // decimal point when d = 0.
-  const int n = std::snprintf(nullptr, 0, "%#.*f", d, x);
-  assert(n > 0);
-  std::string text(static_cast<std::size_t>(n) + 1, '\0');
-  std::snprintf(text.data(), text.size(), "%#.*f", d, x);
-  text.pop_back();
-  if (d == 0) return right_align(text, w);  // "0." keeps its zero: a lone "." is no number
+  char buffer[kFixedNumber];
+  std::string wide;
+  const std::string_view text = exact_text(x, std::chars_format::fixed, d, kFixedRoom, buffer, wide);
+  if (d == 0) return right_align(std::string(text) + '.', w);  // "0." keeps its zero: a lone "." is no number
   return fit_leading_zero(text, w);
 }
 
@@ -152,19 +188,26 @@ std::string format_A(std::string_view text, int w) {
   return std::string(width - text.size(), ' ') + std::string(text);
 }
 
+std::string exported_number(double x, int w, int d) {
+  if (std::isnan(x)) return format_A("NaN", w);
+  if (std::isinf(x)) return format_A(x < 0.0 ? "-Inf" : "Inf", w);
+  return format_E(x, w, d);
+}
+
 // ---------------------------------------------------------------------------
 // Format strings
 
 namespace {
 
 enum class NodeKind { data, literal, skip, tab, slash, group };
+enum class Edit { I, F, E, ES, G, A };
 
-// One element of a parsed format. Data descriptors carry their letter(s)
-// and w, d, e (or m for I); a group carries its children.
+// One element of a parsed format. Data descriptors carry their edit and
+// w, d, e (or m for I); a group carries its children.
 struct FormatNode {
   NodeKind kind = NodeKind::data;
   int repeat = 1;
-  std::string descriptor;  // "I", "F", "E", "ES", "G", "A"
+  Edit descriptor = Edit::I;
   int w = -1;              // -1: not given (A takes the text's own width)
   int d = -1;              // d, or m for I (-1: not given)
   int e = 0;
@@ -275,12 +318,18 @@ class FormatParser {
   // Iw[.m], Fw.d, Ew.d[Ee], ESw.d[Ee], Gw.d[Ee], A[w].
   void parse_data_descriptor(FormatNode& node, char c) {
     node.kind = NodeKind::data;
-    node.descriptor = std::string(1, c);
+    switch (c) {
+      case 'I': node.descriptor = Edit::I; break;
+      case 'F': node.descriptor = Edit::F; break;
+      case 'E': node.descriptor = Edit::E; break;
+      case 'G': node.descriptor = Edit::G; break;
+      case 'A': node.descriptor = Edit::A; break;
+      default: assert(false && "unknown edit descriptor in a format");
+    }
     if (c == 'E' && upper_peek() == 'S') {
       ++position;
-      node.descriptor = "ES";
+      node.descriptor = Edit::ES;
     }
-    assert((c == 'I' || c == 'F' || c == 'E' || c == 'G' || c == 'A') && "unknown edit descriptor in a format");
     node.w = parse_optional_number(-1);
     assert((c == 'A' || node.w >= 1) && "a field width is missing in a format");
     if (c == 'A') return;
@@ -318,10 +367,15 @@ class FormatParser {
   std::size_t position = 0;
 };
 
-// Carries out a parsed format over the items, record by record.
+// Carries out a parsed format over the items, record by record: into the
+// records it returns, or, given a stream, onto the stream, each record
+// followed by '\n'. Each record is made in the given text, emptied first.
 class FormatWriter {
  public:
-  explicit FormatWriter(const std::vector<FormatItem>& items) : items(items) {}
+  FormatWriter(const std::vector<FormatItem>& items, std::string& record, std::ostream* out = nullptr)
+      : items(items), out(out), record(record) {
+    record.clear();
+  }
 
   std::vector<std::string> run(const std::vector<FormatNode>& nodes) {
     // Reversion restarts at the last top-level group, or at the start.
@@ -337,7 +391,7 @@ class FormatWriter {
       end_record();
       from = restart;
     }
-    records.push_back(record);
+    end_record();
     return records;
   }
 
@@ -375,24 +429,24 @@ class FormatWriter {
   }
 
   static std::string edit(const FormatNode& node, const FormatItem& item) {
-    const std::string& what = node.descriptor;
+    const Edit what = node.descriptor;
     if (const auto* text = std::get_if<std::string>(&item)) {
-      assert((what == "A" || what == "G") && "a text item under a numeric edit descriptor");
+      assert((what == Edit::A || what == Edit::G) && "a text item under a numeric edit descriptor");
       return node.w < 0 ? *text : format_A(*text, node.w);
     }
-    assert(what != "A" && "a number under an A edit descriptor");
+    assert(what != Edit::A && "a number under an A edit descriptor");
     if (const auto* integer = std::get_if<int>(&item)) {
-      if (what == "I" || what == "G") return format_I(*integer, node.w, what == "I" ? node.d : -1);
+      if (what == Edit::I || what == Edit::G) return format_I(*integer, node.w, what == Edit::I ? node.d : -1);
       return edit_real(node, static_cast<double>(*integer));
     }
-    assert(what != "I" && "a real item under an I edit descriptor");
+    assert(what != Edit::I && "a real item under an I edit descriptor");
     return edit_real(node, std::get<double>(item));
   }
 
   static std::string edit_real(const FormatNode& node, double x) {
-    if (node.descriptor == "F") return format_F(x, node.w, node.d);
-    if (node.descriptor == "E") return format_E(x, node.w, node.d, node.e);
-    if (node.descriptor == "ES") return format_ES(x, node.w, node.d, node.e);
+    if (node.descriptor == Edit::F) return format_F(x, node.w, node.d);
+    if (node.descriptor == Edit::E) return format_E(x, node.w, node.d, node.e);
+    if (node.descriptor == Edit::ES) return format_ES(x, node.w, node.d, node.e);
     return format_G(x, node.w, node.d, node.e);
   }
 
@@ -405,27 +459,50 @@ class FormatWriter {
   }
 
   void end_record() {
-    records.push_back(record);
+    if (out != nullptr) *out << record << '\n';
+    else records.push_back(record);
     record.clear();
     column = 0;
   }
 
   const std::vector<FormatItem>& items;
+  std::ostream* const out;
+  std::string& record;
   std::size_t next_item = 0;
-  std::string record;
   std::size_t column = 0;
   std::vector<std::string> records;
 };
 
+// The reports write the same layouts over and over (every bootstrap fit
+// writes a whole report), so each distinct format is parsed once. A full
+// cache starts afresh, so that formats built at run time cannot make it grow
+// without bound. The reference is valid until the next call.
+constexpr std::size_t kCachedFormats = 512;
+
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+const std::vector<FormatNode>& parsed_format(std::string_view format) {
+  static std::unordered_map<std::string, std::vector<FormatNode>, TextHash, std::equal_to<>> cache;
+  const auto found = cache.find(format);
+  if (found != cache.end()) return found->second;
+  if (cache.size() >= kCachedFormats) cache.clear();
+  return cache.emplace(std::string(format), FormatParser(format).parse()).first->second;
+}
+
 }  // namespace
 
 std::vector<std::string> format_records(std::string_view format, const std::vector<FormatItem>& items) {
-  const std::vector<FormatNode> nodes = FormatParser(format).parse();
-  return FormatWriter(items).run(nodes);
+  std::string record;
+  return FormatWriter(items, record).run(parsed_format(format));
 }
 
 void write_formatted(std::ostream& out, std::string_view format, const std::vector<FormatItem>& items) {
-  for (const std::string& record : format_records(format, items)) out << record << '\n';
+  // The record keeps its storage from one write to the next.
+  static std::string record;
+  FormatWriter(items, record, &out).run(parsed_format(format));
 }
 
 // ---------------------------------------------------------------------------

@@ -27,6 +27,10 @@ std::string format_ES(double x, int w, int d, int e = 0);
 std::string format_G(double x, int w, int d, int e = 0);
 std::string format_A(std::string_view text, int w);         // right-aligned when shorter, cut to w when longer
 
+// A number in a w-character field of Ew.d as another program (R among them)
+// reads it back: non-finite values as NaN, Inf and -Inf, right-aligned.
+std::string exported_number(double x, int w, int d);
+
 // One item of a formatted write: an integer, a real or a text.
 using FormatItem = std::variant<int, double, std::string>;
 

@@ -110,3 +110,5 @@ std::ostream& null_stream() {
   static std::ostream sink(&buffer);
   return sink;
 }
+
+bool discards(const std::ostream& out) { return out.rdbuf() == null_stream().rdbuf(); }

@@ -60,3 +60,7 @@ class TextFile {
 // A stream that discards everything: the sink handed to routines that are to
 // print nothing. It never creates a file.
 std::ostream& null_stream();
+
+// True when out is null_stream(): a writer may skip making text that no one
+// reads.
+bool discards(const std::ostream& out);

@@ -91,14 +91,14 @@ bool same_record(const FitResultRecord& a, const FitResultRecord& b) {
          a.A == b.A && a.B == b.B && a.phi == b.phi && a.Theta11 == b.Theta11;
 }
 
-// Model 1 frees the cross-lagged AR weights, model 2 fixes them at 0.
+// Model 1 fixes the cross-lagged AR weights at 0, model 2 frees them.
 void expect_records_of_the_two_models(const FitResultRecord& first, const FitResultRecord& second) {
-  EXPECT_NE(first.A(1, 1, 2), 0.0);
-  EXPECT_NE(first.A(1, 2, 1), 0.0);
-  EXPECT_EQ(second.A(1, 1, 2), 0.0);
-  EXPECT_EQ(second.A(1, 2, 1), 0.0);
-  // The second model is the first with two weights fixed: it cannot fit better.
-  EXPECT_GE(second.F, first.F - 1e-12);
+  EXPECT_EQ(first.A(1, 1, 2), 0.0);
+  EXPECT_EQ(first.A(1, 2, 1), 0.0);
+  EXPECT_NE(second.A(1, 1, 2), 0.0);
+  EXPECT_NE(second.A(1, 2, 1), 0.0);
+  // The first model is the second with two weights fixed: it cannot fit better.
+  EXPECT_GE(first.F, second.F - 1e-12);
 }
 
 // A COR data section holding the lagged matrices as the program reads them:
@@ -148,7 +148,7 @@ std::string one_factor_second_model() {
 struct NestedCase {
   const char* name;
   std::string input;
-  bool cross_lags_fixed;  // the example: model 2 fixes model 1's free cross-lagged weights
+  bool cross_lags_fixed;  // the example: model 1 fixes model 2's free cross-lagged weights
   bool first_stores_loadings;  // model 1's rotation leaves BootOrderMatrix
   ModelRecordSizes second_sizes;
   int shock_sections;     // shock-factor representations in the report

@@ -111,6 +111,7 @@ TEST(EfaEstimate, PrintingChangesNothingButTheReport) {
   EXPECT_EQ(quiet.loadings, loud.loadings);
   EXPECT_EQ(quiet.Psi, loud.Psi);
   EXPECT_EQ(loud.console, "");
+  EXPECT_EQ(quiet.console, "");
 }
 
 TEST(EfaEstimate, ReportLayout) {

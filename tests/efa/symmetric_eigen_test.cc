@@ -84,6 +84,41 @@ TEST(SymmetricEigen, ValuesOnlyGivesTheSameEigenvaluesFromTheLowerTriangle) {
   for (int k = 1; k <= 5; ++k) EXPECT_NEAR(d(k), full.d(k), 1e-13);
 }
 
+// The reports that print eigenvalues alone take the values-only path, and the
+// figures must be those of the full decomposition to the last bit: both paths
+// do the same arithmetic on d and e.
+TEST(SymmetricEigen, ValuesOnlyEigenvaluesAreThoseOfTheFullDecompositionBitForBit) {
+  struct Case {
+    const char* what;
+    Matrix a;
+  };
+  // A symmetric 18 x 18 matrix from a fixed linear congruential stream, one
+  // with a repeated eigenvalue, and one of rank one.
+  Matrix random(18, 18);
+  unsigned state = 12345u;
+  for (int j = 1; j <= 18; ++j)
+    for (int i = j; i <= 18; ++i) {
+      state = state * 1103515245u + 12345u;
+      random(i, j) = random(j, i) = static_cast<double>(state >> 8) / 16777216.0 - 0.5;
+    }
+  const Case cases[] = {
+      {"general 5 x 5", kGeneral},
+      {"random 18 x 18", random},
+      {"repeated eigenvalue", matrix_of({{2, 1, 0, 0}, {1, 2, 0, 0}, {0, 0, 3, 0}, {0, 0, 0, 3}})},
+      {"rank one", matrix_of({{1, 2, 3}, {2, 4, 6}, {3, 6, 9}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Matrix work = c.a;
+    Vector d, e;
+    tridiagonalize_values_only(work, d, e);
+    ASSERT_EQ(tridiagonal_ql_values_only(d, e), kConditionOk);
+    const Decomposition full = decompose(c.a);
+    ASSERT_EQ(full.status, kConditionOk);
+    EXPECT_EQ(d, full.d);
+  }
+}
+
 TEST(SymmetricEigen, NonFiniteMatrixEndsInAStatusNotAHang) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   EXPECT_EQ(decompose(matrix_of({{1, nan, 0}, {nan, 2, 1}, {0, 1, 3}})).status, kNoConvergence);

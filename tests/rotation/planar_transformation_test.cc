@@ -145,7 +145,8 @@ TEST(PlanarTransformation, ImpossibleObliqueStepChangesNothing) {
   criterion.name = "CF-VARIMAX";
   std::ostringstream report;
   int flag = 0;
-  const double value = RotGetFVal(1.0, criterion, s.L, 1, 2, flag, &s.Phi, &s.A, nullptr, report);
+  CriterionWork work;
+  const double value = RotGetFVal(1.0, criterion, s.L, 1, 2, flag, &s.Phi, &s.A, nullptr, report, work);
   EXPECT_EQ(flag, kTransformImpossible);
   EXPECT_EQ(value, std::numeric_limits<double>::infinity());
 }
@@ -159,7 +160,8 @@ TEST(RotGetFVal, ScoresTransformedCopiesAndLeavesTheSolution) {
   criterion.block_weights = &weights;
   std::ostringstream report;
   int flag = -7;
-  const double value = RotGetFVal(0.4, criterion, s.L, 2, 3, flag, &s.Phi, &s.A, &s.B, report);
+  CriterionWork work;  // one set of copies for all the evaluations below, as a rotation keeps it
+  const double value = RotGetFVal(0.4, criterion, s.L, 2, 3, flag, &s.Phi, &s.A, &s.B, report, work);
   EXPECT_EQ(flag, 0);
   EXPECT_EQ(s.L, before.L);
   EXPECT_EQ(s.Phi, before.Phi);
@@ -172,25 +174,29 @@ TEST(RotGetFVal, ScoresTransformedCopiesAndLeavesTheSolution) {
 
   // Orthogonal without Phi; t = 0 scores the solution as it is.
   criterion.name = "CF-QUARTIMAX";
-  EXPECT_EQ(RotGetFVal(0.0, criterion, s.L, 1, 2, flag, nullptr, nullptr, nullptr, report),
+  EXPECT_EQ(RotGetFVal(0.0, criterion, s.L, 1, 2, flag, nullptr, nullptr, nullptr, report, work),
             cf_criterion(s.L, 0.0));
   EXPECT_EQ(flag, 0);
+  // The copies of an earlier evaluation do not leak into the next one.
+  criterion.name = "MPARSIMAX";
+  EXPECT_EQ(RotGetFVal(0.4, criterion, s.L, 2, 3, flag, &s.Phi, &s.A, &s.B, report, work), value);
 }
 
 TEST(RotGetFVal, NegativeOrUndefinedValuesAreFailures) {
   Solution s;
   std::ostringstream report;
   int flag = 0;
+  CriterionWork work;
   RotationCriterion criterion;
   criterion.name = "cf-varimax";
-  EXPECT_EQ(RotGetFVal(0.2, criterion, s.L, 1, 2, flag, nullptr, nullptr, nullptr, report), kUnknownCriterion);
+  EXPECT_EQ(RotGetFVal(0.2, criterion, s.L, 1, 2, flag, nullptr, nullptr, nullptr, report, work), kUnknownCriterion);
   EXPECT_EQ(flag, kCriterionFailed);
   // EPARSIMAX of a weight matrix with a zero diagonal element: 0/0.
   criterion.name = "EPARSIMAX";
   const Vector weights(4, 1.0);
   criterion.block_weights = &weights;
   Matrix3 A(1, 3, 3, 0.0);
-  RotGetFVal(0.2, criterion, s.L, 1, 2, flag, &s.Phi, &A, nullptr, report);
+  RotGetFVal(0.2, criterion, s.L, 1, 2, flag, &s.Phi, &A, nullptr, report, work);
   EXPECT_EQ(flag, kCriterionFailed);
 }
 

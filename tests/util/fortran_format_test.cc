@@ -263,6 +263,29 @@ TEST(FormatRecords, AcceptsAFormatWithoutParenthesesOrCommas) {
   EXPECT_EQ(format_records("(F4.1E10.2,X,I2)", {2.0, 3.0, 4}), std::vector<std::string>{" 2.0  0.30E+01  4"});
 }
 
+TEST(FormatF, FieldsOfManyDecimalsKeepEveryExactDigit) {
+  // The exact decimal expansions of 2^-30 and of the double nearest 0.1
+  // (Python's decimal.Decimal), continued by zeros: fields this wide take
+  // another path than the usual ones.
+  const std::string tenth = "1000000000000000055511151231257827021181583404541015625";
+  EXPECT_EQ(format_F(0x1p-30, 403, 400), " 0.000000000931322574615478515625" + std::string(370, '0'));
+  EXPECT_EQ(format_F(-0.1, 403, 400), "-0." + tenth + std::string(345, '0'));
+  EXPECT_EQ(format_E(0.1, 80, 70), "    0." + tenth + std::string(15, '0') + "E+00");
+  EXPECT_EQ(format_F(0x1p80, 28, 2), "1208925819614629174706176.00");
+}
+
+TEST(FormatRecords, ManyDistinctLayoutsKeepTheirRecords) {
+  // More distinct formats than the program keeps parsed at once, then the
+  // first ones again.
+  for (int pass = 1; pass <= 2; ++pass) {
+    for (int k = 1; k <= 1200; ++k) {
+      const std::string format = "(I" + std::to_string(k % 40 + 1) + ",'|" + std::to_string(k) + "')";
+      SCOPED_TRACE(format);
+      EXPECT_EQ(format_records(format, {k}), std::vector<std::string>{format_I(k, k % 40 + 1) + "|" + std::to_string(k)});
+    }
+  }
+}
+
 TEST(WriteFormatted, EndsEveryRecordWithANewline) {
   std::ostringstream out;
   write_formatted(out, "(A,/,I3)", {S("x"), 4});
@@ -283,6 +306,15 @@ TEST(WriteFree, StartsWithABlankAndReadsBackExactly) {
   EXPECT_EQ(free_format_number(kNaN), "NaN");
   EXPECT_EQ(free_format_number(kInf), "Inf");
   EXPECT_EQ(free_format_number(-kInf), "-Inf");
+}
+
+TEST(ExportedNumber, NonFiniteValuesAsOtherProgramsReadThem) {
+  // Not gfortran's "Infinity": R reads NaN, Inf and -Inf.
+  EXPECT_EQ(exported_number(kNaN, 15, 5), "            NaN");
+  EXPECT_EQ(exported_number(kInf, 20, 10), "                 Inf");
+  EXPECT_EQ(exported_number(-kInf, 15, 4), "           -Inf");
+  EXPECT_EQ(exported_number(-0.5, 15, 5), format_E(-0.5, 15, 5));
+  EXPECT_EQ(exported_number(1.5e-120, 15, 4), "    0.1500E-119");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -187,6 +188,15 @@ TEST(NullStream, SwallowsEverythingAndStaysGood) {
   sink.write("abc", 3);
   EXPECT_TRUE(sink.good());
   EXPECT_EQ(&null_stream(), &sink);
+}
+
+TEST(NullStream, IsTheOnlyStreamThatDiscards) {
+  std::ostringstream text;
+  std::ostream other(null_stream().rdbuf());  // a stream on the null stream's buffer writes nowhere either
+  EXPECT_TRUE(discards(null_stream()));
+  EXPECT_TRUE(discards(other));
+  EXPECT_FALSE(discards(text));
+  EXPECT_FALSE(discards(std::cout));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "bootstrap/summaries/estimate_tables.h"
 
 #include <cassert>
-#include <cmath>
 #include <ostream>
 #include <vector>
 
@@ -117,10 +116,4 @@ void write_estimate_export_block(std::ostream& out, const FitResultRecord& recor
   append_array(fields, record.phi);
   append_array(fields, record.Theta11);
   write_formatted(out, "(10A15)", fields);
-}
-
-std::string exported_number(double x, int w, int d) {
-  if (std::isnan(x)) return format_A("NaN", w);
-  if (std::isinf(x)) return format_A(x < 0.0 ? "-Inf" : "Inf", w);
-  return format_E(x, w, d);
 }

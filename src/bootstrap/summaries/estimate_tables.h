@@ -58,6 +58,3 @@ void read_and_export_estimates(RecordFile& spb, RecordFile& bpb, std::ostream& s
 // + (L + 1) m^2 + m^2 values.
 void write_estimate_export_block(std::ostream& out, const FitResultRecord& record, const ModelRecordSizes& sizes);
 
-// A number in a w-character field of Ew.d as another program reads it back:
-// non-finite values as NaN, Inf and -Inf, right-aligned.
-std::string exported_number(double x, int w, int d);

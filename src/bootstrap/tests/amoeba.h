@@ -16,6 +16,8 @@ inline constexpr int kSimplexEvaluationLimit = 5000;
 // the best vertex in row 1 of p and its value in y(1); evaluations counts
 // the objective's evaluations of this call. After 5000 evaluations the
 // search also ends with its best vertex in row 1, and a note in the report.
+// A value that is not finite, given in y or met at a trial point, counts as
+// the largest double (a failed evaluation) and is stored so in y.
 // Every trial point is written to the console ("funcval = " and the value)
 // and to the report (value and coordinates). Mismatched sizes stop the run
 // through assert_eq3 with the tag "amoeba".

@@ -1,14 +1,18 @@
 // The downhill simplex on the first-stage objective of a gamma target
 // (sample from tests/fixtures/bootstrap/tests/make_smoothing_references.py):
 // its end test, its trace, and its evaluation limit, which keeps the best
-// vertex with a note instead of stopping the run.
+// vertex with a note instead of stopping the run; and a simplex that meets
+// an objective of -Inf (a beta density below shape 1 is infinite at the
+// end of its support), which counts as a failed evaluation.
 #include "bootstrap/tests/amoeba.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "bootstrap/tests/smoothing_job.h"
 #include "smoothing_test_support.h"
 #include "util/fatal_stop.h"
 
@@ -82,6 +86,28 @@ TEST(Amoeba, MismatchedSizesStopTheRun) {
   int evaluations = 0;
   EXPECT_THROW(amoeba(s.model, s.p, short_y, 1e-4, evaluations, s.job.report, s.job.console), FatalStop);
   EXPECT_NE(s.job.console.str().find("assert_eq failed with this tag: amoeba"), std::string::npos);
+}
+
+// Goodness-of-fit statistics of a seeded run, smoothed towards a beta
+// target whose second shape (about 0.03) is far below 1: trial points meet
+// the infinite density, and the simplex still ends at a finite vertex.
+TEST(Amoeba, ObjectiveOfMinusInfinityCountsAsAFailedEvaluation) {
+  const std::vector<double> statistics{
+      0.41345155769810532, 0.76778169148119857, 0.4603374036176941,  0.95576357991859673, 0.38743263498752911,
+      0.43204248694796438, 0.49443645164618377, 0.54290868956302019, 0.48595617664157159, 0.60298081011449844,
+      0.26356325032741279, 0.40689959291856975, 0.41377221732546154, 0.66553036867901794, 0.47199552333070272,
+      0.48594175921797228, 0.39647184897138665, 0.58895616330021117, 0.72376611815646552, 0.54130858451407882,
+      0.4429240937480432,  1.5179371493126359,  0.49204176723881599, 0.49703511688979674, 0.37872926679599112,
+      0.34671010215127934, 0.71258608218169217, 0.35355962201001223, 0.64058738160504869, 0.42923942096895779};
+  SmoothingRun job(statistics, kBetaTarget, 5);
+  ASSERT_EQ(run_smoothing_job(job.run), kSmoothingDone);
+  EXPECT_LT(job.run.smoothing.VALPAR4, 0.1);
+  EXPECT_NE(job.console.str().find(" funcval =  -Inf\n"), std::string::npos);
+  const SmoothingResults& r = job.run.smoothing_results;
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_TRUE(std::isfinite(r.funcval_global_store(k))) << "stage " << k;
+    EXPECT_LT(r.funcval_global_store(k), 1e50) << "stage " << k;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+// Every example of examples/ run as a user runs it (a copy in a directory of
+// its own, the two file names answered at the prompts): the run ends
+// normally and its output file ends with the bootstrap results, the
+// standard errors and confidence limits, and for nested_models.inp the test
+// section with its R script and test statistics.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/program_run.h"
+#include "support/test_paths.h"
+#include "support/text_files.h"
+#include "support/text_lines.h"
+
+namespace {
+
+TEST(ExamplesEndToEnd, EveryExampleEndsWithItsBootstrapResults) {
+  struct Example {
+    const char* name;
+    const char* intervals;  // the heading of the printed confidence limits
+    bool test;
+  };
+  const Example examples[] = {{"exploratory_raw", " * 90%   Percentile CIs *", false},
+                              {"confirmatory_patterns", " * 90%   Bias corrected CIs *", false},
+                              {"ordinal_polychor", " * 90%   Bias corrected CIs *", false},
+                              {"lagged_cor", " * 90%   Bias corrected CIs *", false},
+                              {"nested_models", " * 90%   Bias corrected CIs *", true}};
+  for (const Example& e : examples) {
+    SCOPED_TRACE(e.name);
+    const ProgramRun run(e.name, read_required_text(example_path(std::string(e.name) + ".inp")));
+    ASSERT_EQ(run.status, 0) << run.console;
+    const std::string out = read_text(run.path("out"));
+    EXPECT_EQ(count_of(out, " * Bootstrap Standard Errors *\n"), 1);
+    EXPECT_EQ(count_of(out, std::string(e.intervals) + "\n"), 1);
+    EXPECT_EQ(count_of(out, " * Bootstrap Test Statistics *\n"), e.test ? 1 : 0);
+    EXPECT_EQ(std::filesystem::exists(run.path("r")), e.test);
+    if (!e.test) continue;
+    EXPECT_NE(out.find("The R code is contained in the file " + std::string(80 - 15, ' ') + "nested_models.r\n"),
+              std::string::npos);
+    EXPECT_NE(run.console.find(" A Semi-parametric Method of Smoothing Test Reference Distributions         1\n"),
+              std::string::npos);
+    // One data set of 50 bootstrap statistics: the sample value and five lines of ten.
+    EXPECT_EQ(lines_of(read_text(run.path("tts"))).size(), 6u);
+    const std::string script = read_text(run.path("r"));
+    EXPECT_NE(script.find(" Xtemp\n"), std::string::npos);
+    EXPECT_NE(script.find(" hx <- seq(0.001,1,length= 50 )\n"), std::string::npos);
+  }
+}
+
+}  // namespace
