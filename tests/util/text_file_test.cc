@@ -1,6 +1,7 @@
 #include "util/text_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <iostream>
@@ -163,6 +164,14 @@ TEST_F(TextFileTest, NamesTheSystemRefusesAreNotOpened) {
     TextFile out;
     EXPECT_FALSE(out.open_replace_for_writing(c.name + "/out.txt"));
   }
+  // A directory that cannot be searched; the superuser searches every one.
+  if (::geteuid() == 0) return;
+  fs::create_directory(path("locked"));
+  { std::ofstream(path("locked/x.inp")) << "x\n"; }
+  fs::permissions(path("locked"), fs::perms::none);
+  TextFile in;
+  EXPECT_FALSE(in.open_existing_for_reading(path("locked/x.inp")));
+  fs::permissions(path("locked"), fs::perms::owner_all);
 }
 
 TEST_F(TextFileTest, CloseAndDeleteRemovesOnlyAnOpenFile) {
