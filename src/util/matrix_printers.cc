@@ -70,7 +70,6 @@ struct FlatMatrix {
 };
 
 constexpr double kSmallestLargest = 1e-10;  // the scan for the largest magnitude starts here
-constexpr int kNumbersWidth = 69;          // 79 columns less the 10 of the smallest label field
 // The general layout of very large magnitudes takes as many decimals as the
 // magnitude has integer digits, but no more than a double carries: the field
 // then stays within the widths that the layout pieces can express.
