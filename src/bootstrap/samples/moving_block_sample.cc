@@ -40,13 +40,7 @@ std::vector<int> MovingBlockSampler::block_bootstrap_series(RandomGeneratorState
       for (int c = 0; c < block_length(b, T, BLOCKLEN); ++c) x_rawboot(first + 1 + c, j) = x_raw(nrn(b) + c, j);
   }
   const std::vector<int> constant = constant_columns(x_rawboot);
-  const double reciprocal = 1.0 / T;
-  for (int j = 1; j <= p; ++j) {
-    double sum = 0.0;
-    for (int t = 1; t <= T; ++t) sum += x_rawboot(t, j);
-    const double mean = sum * reciprocal;
-    for (int t = 1; t <= T; ++t) x_rawboot(t, j) -= mean;
-  }
+  centre_columns(x_rawboot);
   BlockSigma.assign(K, p, p, 0.0);
   lagged_cross_products(x_rawboot, BlockSigma);
   scale_to_correlations(constant, BlockSigma);

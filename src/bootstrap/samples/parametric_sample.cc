@@ -155,13 +155,7 @@ std::vector<int> ParametricSampler::form_cross_products(LaggedArray& sigma) {
   for (int t = 1; t <= T; ++t)
     for (int i = 1; i <= p; ++i) series(t, i) = bootraw(i, t);
   std::vector<int> constant = constant_columns(series);
-  const double reciprocal = 1.0 / T;
-  for (int i = 1; i <= p; ++i) {
-    double sum = 0.0;
-    for (int t = 1; t <= T; ++t) sum += series(t, i);
-    const double mean = sum * reciprocal;
-    for (int t = 1; t <= T; ++t) series(t, i) -= mean;
-  }
+  centre_columns(series);
   lagged_cross_products(series, sigma);
   return constant;
 }

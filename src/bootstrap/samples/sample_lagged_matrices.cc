@@ -32,3 +32,14 @@ void clear_constant_variables(const std::vector<int>& constant, LaggedArray& sig
     sigma(0, v, v) = 1.0;
   }
 }
+
+void centre_columns(Matrix& y) {
+  const int T = y.rows();
+  const double reciprocal = 1.0 / T;
+  for (int j = 1; j <= y.cols(); ++j) {
+    double sum = 0.0;
+    for (int t = 1; t <= T; ++t) sum += y(t, j);
+    const double mean = sum * reciprocal;
+    for (int t = 1; t <= T; ++t) y(t, j) -= mean;
+  }
+}

@@ -12,6 +12,10 @@
 // are zero. sigma keeps its shape (lags 0..K, p x p).
 void lagged_cross_products(const Matrix& y, LaggedArray& sigma);
 
+// Centres every column of y (T x p, occasions as rows) by its mean, formed
+// as (the sum over t in t order) times 1/T.
+void centre_columns(Matrix& y);
+
 // The variables (numbers, ascending) whose T values in column j of y
 // (T x p) are all equal; such a variable has no variance, also where its
 // centred values would carry rounding residue.
