@@ -1,8 +1,8 @@
 #include "analysis/threshold_record.h"
 
-namespace {
+#include "data/polychoric_pair.h"
 
-constexpr int kThresholdSlots = 11;  // slots 0..10
+namespace {
 
 // The record's one field, p x 11 (record_file.h).
 constexpr auto threshold_fields = [](auto& f, auto& Thresholds, int p) { f.field(Thresholds, p, kThresholdSlots); };

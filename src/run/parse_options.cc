@@ -171,11 +171,11 @@ void apply_model_defaults(ModelSpecification& spec, IterationControl& it, bool f
 }
 
 void apply_run_defaults(BootstrapOptions& b, SmoothingControl& sm) {
-  b.GENMAN = 2;
+  b.GENMAN = kContinuousSamples;
   b.BOOTTYPE = kParametricBootstrap;
   b.BLOCKLEN = kBlockLengthNotGiven;
   b.BNUMBER = 1000;
-  b.MBBOPT = 1;
+  b.MBBOPT = kConcatenatedBlocks;
   b.KILLFILE = 1;
   b.RSEED = kDefaultToClock;
   b.ISAMPLE = 1;
@@ -186,9 +186,9 @@ void apply_run_defaults(BootstrapOptions& b, SmoothingControl& sm) {
   sm.start_mode = -10;
   sm.valpar_given = {0, 0, 0, 0};
   sm.SIMPLEX = 1;
-  sm.CITARGET = 1;
+  sm.CITARGET = kNormalTarget;
   sm.CIORDER = 5;
-  sm.FTARGET = 1;
+  sm.FTARGET = kNormalTarget;
   sm.FORDER = 5;
 }
 

@@ -22,6 +22,10 @@ inline constexpr int kContinuousSamples = 2;   // cross-products of the series
 inline constexpr int kCategoryScores = 3;      // category numbers as scores
 inline constexpr int kPolychoricSamples = 4;   // polychoric correlations of the categories
 
+// Codes of MBBOPT, the variant of the moving-block bootstrap.
+inline constexpr int kConcatenatedBlocks = 1;   // the blocks joined into a new series
+inline constexpr int kBlockLaggedProducts = 2;  // each block's lagged products in place
+
 // Codes of CITARGET and FTARGET (a smoothing job's Ntarget).
 inline constexpr int kNormalTarget = 1;
 inline constexpr int kGammaTarget = 2;

@@ -245,15 +245,15 @@ void check_bootstrap_options(RunState& run) {
   const ModelSpecification& s = run.model1;
   require(run, b.BNUMBER >= 5, "BNUMBER", b.BNUMBER, "the bootstrap needs at least 5 samples");
   if (b.BOOTTYPE == kParametricBootstrap) {
-    require(run, b.GENMAN >= 2 && b.GENMAN <= 4, "GENMAN", b.GENMAN, "it must be within 2..4");
+    require(run, b.GENMAN >= kContinuousSamples && b.GENMAN <= kPolychoricSamples, "GENMAN", b.GENMAN, "it must be within 2..4");
     if (s.nt >= 1) require_lags_below_nt(run, s, "the simulated samples");
   }
   if (b.BOOTTYPE == kMovingBlockBootstrap) {
-    require(run, b.MBBOPT >= 1 && b.MBBOPT <= 2, "MBBOPT", b.MBBOPT, "it must be 1 or 2");
+    require(run, b.MBBOPT == kConcatenatedBlocks || b.MBBOPT == kBlockLaggedProducts, "MBBOPT", b.MBBOPT, "it must be 1 or 2");
     require(run, b.BLOCKLEN >= 1 && b.BLOCKLEN <= s.nt, "BLOCKLEN", b.BLOCKLEN,
             "it must be within 1..NT = " + std::to_string(s.nt));
     // The blocks' partners reach as far as the last lag the fits read.
-    if (b.MBBOPT == 2)
+    if (b.MBBOPT == kBlockLaggedProducts)
       require(run, b.BLOCKLEN + lags_read(s) <= s.nt, "BLOCKLEN", b.BLOCKLEN,
               "with MBBOPT = 2, BLOCKLEN + " + std::to_string(lags_read(s)) +
                   " (the largest lag of NLAG, NAR + NMA and NLCF) must not exceed NT = " + std::to_string(s.nt));

@@ -10,14 +10,13 @@
 #include "analysis/threshold_record.h"
 #include "bootstrap/samples/moving_block_sample.h"
 #include "bootstrap/samples/parametric_sample.h"
+#include "data/polychoric_pair.h"
 #include "estimation/raw_series.h"
 #include "run/side_files.h"
 #include "util/fatal_stop.h"
 #include "util/text_file.h"
 
 namespace {
-
-constexpr int kThresholdSlots = 11;  // slots 0..10
 
 // The stop carries its line on to the output file.
 [[noreturn]] void stop_on_console(RunState& run, const std::string& message) {
@@ -26,8 +25,7 @@ constexpr int kThresholdSlots = 11;  // slots 0..10
 }
 
 [[noreturn]] void missing_record(RunState& run, const RecordFile& file, const char* kind, const std::string& why) {
-  stop_on_console(run, " ERROR: " + std::string(kind) + " record " + std::to_string(file.records_read() + 1) +
-                           " of file " + file.path() + " is missing: " + why);
+  stop_at_record(run.console(), kind, file.records_read() + 1, file.path(), "is missing: " + why);
 }
 
 // The variables of the specification that the fits keep.
@@ -55,12 +53,11 @@ Matrix read_population_thresholds(RunState& run, const std::vector<int>& deleted
   // correlations take.
   if (run.boot.GENMAN == kPolychoricSamples)
     for (int i = 1; i <= spec.mv; ++i)
-      if (threshold_count(ThresholdPop, i) == kMaxThresholds) {
-        stop_on_console(run, " ERROR: population-threshold record " + std::to_string(pth.records_read()) +
-                                 " of file " + pth.path() + " gives the variable " +
-                                 trim_trailing_blanks(spec.mnames(i)) +
-                                 " 10 thresholds (11 categories); polychoric correlations (GENMAN = 4) take at "
-                                 "most 10 categories");
+      if (threshold_count(ThresholdPop, i) + 1 > kMaxCategories) {
+        stop_at_record(run.console(), "population-threshold", pth.records_read(), pth.path(),
+                       "gives the variable " + trim_trailing_blanks(spec.mnames(i)) +
+                           " 10 thresholds (11 categories); polychoric correlations (GENMAN = 4) take at most 10 "
+                           "categories");
       }
   return ThresholdPop;
 }

@@ -11,11 +11,9 @@
 // keeps its place and its partners K lags later (MBBOPT 2).
 #include <vector>
 
+#include "run/run_options.h"
 #include "util/matrix.h"
 #include "util/random.h"
-
-inline constexpr int kConcatenatedBlocks = 1;  // MBBOPT 1
-inline constexpr int kBlockLaggedProducts = 2; // MBBOPT 2
 
 int block_count(int T, int BLOCKLEN);
 // The occasions of block b (1..nb).

@@ -11,8 +11,7 @@
 
 namespace {
 
-constexpr double kEndOfThresholds = 1e10;
-constexpr double kEndTolerance = 1e-10;
+constexpr double kEndTolerance = 1e-10;  // of the end marker kThresholdBound
 
 // y(·, cy) += W(l, ·, ·) x(·, cx): one weight matrix times one occasion,
 // each sum over b in order before it is added.
@@ -53,7 +52,8 @@ void advance_factor_process(int t, const Matrix3& A, const Matrix3& B, int r, co
 
 int threshold_count(const Matrix& ThresholdPop, int i) {
   int k = 0;
-  while (k < kMaxThresholds && std::abs(ThresholdPop(i, k + 2) - kEndOfThresholds) >= kEndTolerance) ++k;
+  // Slots 1..10 hold at most kThresholdSlots - 1 thresholds.
+  while (k < kThresholdSlots - 1 && std::abs(ThresholdPop(i, k + 2) - kThresholdBound) >= kEndTolerance) ++k;
   return k;
 }
 
@@ -76,7 +76,7 @@ ParametricSampler::ParametricSampler(const ParametricModel& model, const Paramet
       p(model.p()), m(model.m()), r(model.r()), T(options.nt) {
   assert(r >= 1 && T >= 1 && options.K >= 0);
   assert(options.GENMAN >= kContinuousSamples && options.GENMAN <= kPolychoricSamples);
-  assert(options.GENMAN < kCategoryScores || (ThresholdPop.rows() == p && ThresholdPop.cols() == 11));
+  assert(options.GENMAN < kCategoryScores || (ThresholdPop.rows() == p && ThresholdPop.cols() == kThresholdSlots));
   assert(options.GENMAN != kPolychoricSamples || mnames.size() == p);
   assert(!options.spear || (model.rhoval.size() == p && model.xival.size() == p));
   e.assign(std::max({r * m, m, p}), 0.0);

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "bootstrap/samples/parametric_model.h"
+#include "data/polychoric_pair.h"
 #include "run/run_options.h"
 #include "util/matrix.h"
 #include "util/name_list.h"
 #include "util/random.h"
 
-inline constexpr int kMaxThresholds = 10;      // threshold slots 1..10 of a variable
 
 struct ParametricSampleOptions {
   int GENMAN = kContinuousSamples;
