@@ -25,9 +25,7 @@ std::string trim_name(const NameList& names, int i) {
 }
 
 [[noreturn]] void stop_with_error(std::ostream& report, std::ostream& console, const std::string& message) {
-  report << message << '\n';
-  console << message << std::endl;
-  throw FatalStop{message + '\n'};
+  stop_with_lines(report, console, message + '\n');
 }
 
 Matrix lag_matrix(const LaggedArray& Sigma, int k) {

@@ -247,9 +247,7 @@ void ModelAnalysis::stop_unless_fit_value_finite() {
                               ": the sum of squared residuals at the starting values is not finite; the largest "
                               "absolute lagged correlation is" +
                               format_E(largest, 12, 4);
-  run.report_unit() << message << '\n';
-  run.console() << message << std::endl;
-  throw FatalStop{message + '\n'};
+  stop_with_lines(run.report_unit(), run.console(), message + '\n');
 }
 
 bool ModelAnalysis::prints_data() const {

@@ -13,14 +13,6 @@
 
 namespace {
 
-// The lines go to the report, then the console; the stop carries them to
-// the output file.
-[[noreturn]] void stop_with_lines(std::ostream& report_unit, std::ostream& console, const std::string& lines) {
-  report_unit << lines;
-  console << lines;
-  throw FatalStop{lines};
-}
-
 // The three lines of a case that cannot be read, then where: the data set,
 // the individual, the case and what went wrong on which line.
 [[noreturn]] void stop_on_unreadable_case(std::ostream& report_unit, std::ostream& console,

@@ -26,9 +26,7 @@ constexpr auto raw_series_fields = [](auto& f, auto& x, int NT, int p) { f.field
                                  const std::string& cause) {
   const std::string line = "*** Error: cannot read the raw series of data set" + format_I(label.dataset, 5) +
                            ", individual" + format_I(label.individual, 5) + ": " + cause;
-  report << line << '\n';
-  console << line << '\n';
-  throw FatalStop{line + '\n'};
+  stop_with_lines(report, console, line + '\n');
 }
 
 void read_block(std::istream& input_unit, std::ostream& report, std::ostream& console, const RawBlockLabel& label,

@@ -13,9 +13,7 @@
 void TRI(double tolerance, const Vector& A, int N, Vector& T, double& det, int& nzero, double& rmin,
          std::ostream& report) {
   if (N <= 0) {
-    const std::string line = " SUBROUTINE TRI . N =" + format_I(N, 4) + '\n';
-    report << line;
-    throw FatalStop{line};
+    stop_with_lines(report, " SUBROUTINE TRI . N =" + format_I(N, 4) + '\n');
   }
   assert(A.size() == packed_size(N));
   T.assign(packed_size(N), 0.0);

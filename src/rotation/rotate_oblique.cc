@@ -70,9 +70,7 @@ RotationResult rotate_oblique(Matrix& L, const RotationCriterion& criterion, con
         last_search_status = chosen.status;
         stats.record(chosen);
         if (transform_factor_pair(L, j, k, chosen.t, solution) != 0) {
-          const std::string line = free_format_line({std::string("* Error: Oblique rotation failed!")});
-          console << line;
-          throw FatalStop{line};
+          stop_with_lines(console, free_format_line({std::string("* Error: Oblique rotation failed!")}));
         }
         ++n;
       }

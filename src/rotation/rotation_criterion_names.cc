@@ -26,7 +26,6 @@ std::string orthogonal_criterion_name(int code) {
 }
 
 void stop_on_invalid_criterion(std::ostream& console) {
-  const std::string line = free_format_line({std::string("Specified rotation function is beyond the legitimate region!")});
-  console << line;
-  throw FatalStop{line};
+  stop_with_lines(console,
+                  free_format_line({std::string("Specified rotation function is beyond the legitimate region!")}));
 }

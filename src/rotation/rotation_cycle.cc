@@ -36,9 +36,7 @@ PairSearch grid_pair_search(const std::vector<double>& grid, const LineCriterion
     int flag = 0;
     values[i] = f(grid[i], flag);
     if (stop_on_failed_point && flag != 0) {
-      const std::string line = free_format_line({std::string("* Error: RotGetFVal failed!")});
-      console << line;
-      throw FatalStop{line};
+      stop_with_lines(console, free_format_line({std::string("* Error: RotGetFVal failed!")}));
     }
   }
   // A criterion that no parameter of this pair changes gives no reason to

@@ -170,9 +170,7 @@ void brent_rotation_minimum(double& tol, double a, double& b, double c, double& 
     const double u = std::abs(d) >= tol1 ? x + d : x + sign_of(tol1, d);
     const double f_u = f(u, status);
     if (status != 0) {
-      const std::string line = free_format_line({std::string("* Error: RotGetFVal failed!")});
-      console << line;
-      throw FatalStop{line};
+      stop_with_lines(console, free_format_line({std::string("* Error: RotGetFVal failed!")}));
     }
     if (f_u <= f_x) {
       if (u >= x) {

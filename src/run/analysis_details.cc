@@ -49,9 +49,7 @@ void name_lines(std::ostream& out, const NameList& names, int count) {
 }
 
 [[noreturn]] void stop_on_console(RunState& run, const char* message) {
-  const std::string line = free_format_line({std::string(message)});
-  run.console() << line;
-  throw FatalStop{line};
+  stop_with_lines(run.console(), free_format_line({std::string(message)}));
 }
 
 void cut_title_after_semicolon(std::string& title) {

@@ -18,8 +18,7 @@
 namespace {
 
 [[noreturn]] void stop_with(RunState& run, const std::string& message) {
-  run.console() << message << std::endl;
-  throw FatalStop{message + '\n'};
+  stop_with_lines(run.console(), message + '\n');
 }
 
 [[noreturn]] void stop_equal_names(RunState& run) {

@@ -17,17 +17,13 @@ constexpr std::size_t kPatternFieldWidth = 8;
 
 // A stop whose message the report alone carries.
 [[noreturn]] void stop_after_report(ParagraphStreams& io, const std::string& message) {
-  const std::string line = free_format_line({message});
-  io.report << line;
-  throw FatalStop{line};
+  stop_with_lines(io.report, free_format_line({message}));
 }
 
 // A stop that also tells the console to look at the report.
 [[noreturn]] void stop_with_notice(ParagraphStreams& io, const std::string& message) {
-  const std::string line = free_format_line({message});
-  io.report << line;
   write_free(io.console, {std::string("Error Stop, Look at your output file")});
-  throw FatalStop{line};
+  stop_with_lines(io.report, free_format_line({message}));
 }
 
 [[noreturn]] void stop_on_unreadable_row(ParagraphStreams& io, const std::string& line) {
@@ -239,9 +235,8 @@ void delete_by_name(ParagraphStreams& io, ModelSpecification& spec, NameCounters
     store_name(io, spec.Dmnames, counters.Dmnames, name, "DMNAMES", "MV");
   }
   if (!found) {
-    const std::string line = " The variable to be deleted, " + format_A(name, 8) + " , was not on the MNAMES list.\n";
-    io.report << line;
-    throw FatalStop{line};
+    stop_with_lines(io.report,
+                    " The variable to be deleted, " + format_A(name, 8) + " , was not on the MNAMES list.\n");
   }
 }
 

@@ -194,9 +194,7 @@ void apply_run_defaults(BootstrapOptions& b, SmoothingControl& sm) {
 
 [[noreturn]] void stop_with(RunState& run, const std::string& message) {
   write_free(run.console(), {std::string("Error Stop, Look at your output file")});
-  const std::string line = free_format_line({message});
-  run.report_unit() << line;
-  throw FatalStop{line};
+  stop_with_lines(run.report_unit(), free_format_line({message}));
 }
 
 // A value that is not a number of the field's kind is refused rather than

@@ -80,8 +80,7 @@ RecordFile* record_file_of(RunUnits& units, int unit) {
 }
 
 [[noreturn]] void stop_with(RunState& run, std::string_view message) {
-  run.console() << message << std::endl;
-  throw FatalStop{std::string(message) + '\n'};
+  stop_with_lines(run.console(), std::string(message) + '\n');
 }
 
 std::string path_of(const RunState& run, SideFile file) { return trim_trailing_blanks(run.files[file]); }
@@ -150,9 +149,7 @@ void refuse_side_file_clash(const std::array<std::string, kSideFileCount>& side,
                         : same_file(name, output_path) ? " IS THE OUTPUT FILE"
                                                        : nullptr;
     if (clash == nullptr) continue;
-    const std::string line = "  ERROR: SIDE FILE " + name + clash + '\n';
-    console << line << std::flush;
-    throw FatalStop{line};
+    stop_with_lines(console, "  ERROR: SIDE FILE " + name + clash + '\n');
   }
 }
 
@@ -214,9 +211,8 @@ void check_text_files_written(RunState& run) {
                          &u.bootstrap_export}) {
     if (!file->is_open()) continue;
     if (file->io().flush()) continue;
-    const std::string line = " ERROR: file " + file->path() + " cannot be written\n";
-    run.console() << line << std::flush;
-    throw FatalStop{line};  // copied into the output file when that is not the one that failed
+    // Copied into the output file when that is not the one that failed.
+    stop_with_lines(run.console(), " ERROR: file " + file->path() + " cannot be written\n");
   }
 }
 

@@ -13,10 +13,8 @@ namespace {
 constexpr int kMaxWeightOrder = 3;
 
 [[noreturn]] void refuse(RunState& run, const std::string& message) {
-  const std::string line = free_format_line({message});
-  run.report_unit() << line;
   write_free(run.console(), {std::string("Error Stop, Look at your output file")});
-  throw FatalStop{line};
+  stop_with_lines(run.report_unit(), free_format_line({message}));
 }
 
 std::string number_text(double x) { return free_format_number(x); }

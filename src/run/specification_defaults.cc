@@ -43,10 +43,9 @@ void create_unique_and_ldl_patterns(ModelSpecification& s) {
 }
 
 [[noreturn]] void stop_missing_target(RunState& run, const char* which) {
-  const std::string line =
-      free_format_line({std::string("Target rotation is used, but some target matrix for ") + which + " is missing"});
-  run.report_unit() << line;
-  throw FatalStop{line};
+  stop_with_lines(run.report_unit(),
+                  free_format_line({std::string("Target rotation is used, but some target matrix for ") + which +
+                                    " is missing"}));
 }
 
 void complete_targets(RunState& run, int model, bool has_Atarget, bool has_Btarget) {

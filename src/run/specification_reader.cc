@@ -21,10 +21,8 @@ constexpr std::size_t kLastMarkerColumn = 78;
 bool is_blank(const std::string& line) { return line.find_first_not_of(' ') == std::string::npos; }
 
 [[noreturn]] void refuse_paragraph(RunState& run, const std::string& message) {
-  const std::string line = free_format_line({message});
-  run.report_unit() << line;
   write_free(run.console(), {std::string("Error Stop, Look at your output file")});
-  throw FatalStop{line};
+  stop_with_lines(run.report_unit(), free_format_line({message}));
 }
 
 [[noreturn]] void stop_at_end_of_file(RunState& run, int model) {
@@ -53,9 +51,7 @@ std::string paragraph_head(RunState& run, const std::string& line, std::size_t e
     if (line[i] == ' ') continue;
     if (head.size() == kHeadWidth) {
       write_free(run.console(), {std::string("Error Stop")});
-      const std::string reason = free_format_line({std::string("The head names for some paragraph is too long")});
-      run.console() << reason;
-      throw FatalStop{reason};
+      stop_with_lines(run.console(), free_format_line({std::string("The head names for some paragraph is too long")}));
     }
     head += line[i];
   }
@@ -253,9 +249,8 @@ void read_input_specification(RunState& run, int model) {
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos) {
       write_free(run.console(), {std::string("Error Stop")});
-      const std::string reason = free_format_line({std::string("The equal sign did not appear, check your input lines.")});
-      run.report_unit() << reason;
-      throw FatalStop{reason};
+      stop_with_lines(run.report_unit(),
+                      free_format_line({std::string("The equal sign did not appear, check your input lines.")}));
     }
     const std::string head = paragraph_head(run, line, eq);
     if (!dispatch_paragraph(run, model, state, head, line, eq)) report_unrecognized_head(run, head);

@@ -30,9 +30,7 @@ void btt_inverse(const LaggedArray& A, int kind, int p, LaggedArray& X, std::ost
   check_shapes(A, X);
   X.fill(0.0);
   if (kind == kBttGeneralLeadingBlock) {
-    const std::string line = free_format_line({std::string("I can only deal with some kinds of BTT now")});
-    console << line;
-    throw FatalStop{line};
+    stop_with_lines(console, free_format_line({std::string("I can only deal with some kinds of BTT now")}));
   }
   const int nblocks = A.max_lag() + 1;
   const int m = A.rows();

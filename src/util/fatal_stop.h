@@ -4,6 +4,7 @@
 // main catches it. The exception carries nothing but what was written: main
 // copies the reason into the output file, so that the file the console
 // points the user to holds it too. Every file written so far stays on disk.
+#include <ostream>
 #include <string>
 
 struct FatalStop {
@@ -11,3 +12,17 @@ struct FatalStop {
   // them into the output file itself.
   std::string reason;
 };
+
+// Writes the lines (each ending in '\n') to the stream, flushed, and stops
+// the run with them as its reason.
+[[noreturn]] inline void stop_with_lines(std::ostream& out, const std::string& lines) {
+  out << lines << std::flush;
+  throw FatalStop{lines};
+}
+
+// The same, to the first stream (the report) and then the second (the
+// console).
+[[noreturn]] inline void stop_with_lines(std::ostream& first, std::ostream& second, const std::string& lines) {
+  first << lines;
+  stop_with_lines(second, lines);
+}

@@ -58,10 +58,8 @@ void RecordWriter::field(const LaggedArray& a, int L, int rows, int cols) {
 
 void stop_at_record(std::ostream& console, std::string_view kind, long number, const std::string& file,
                     std::string_view what) {
-  const std::string line = " ERROR: " + std::string(kind) + (kind.empty() ? "" : " ") + "record " +
-                           std::to_string(number) + " of file " + file + " " + std::string(what) + '\n';
-  console << line << std::flush;
-  throw FatalStop{line};
+  stop_with_lines(console, " ERROR: " + std::string(kind) + (kind.empty() ? "" : " ") + "record " +
+                           std::to_string(number) + " of file " + file + " " + std::string(what) + '\n');
 }
 
 void RecordReader::take(void* out, std::size_t n) {
@@ -136,9 +134,7 @@ void RecordFile::write_record(const RecordWriter& record) {
   stream.write(reinterpret_cast<const char*>(&length), sizeof length);
   stream.flush();
   if (!stream) {
-    const std::string line = " ERROR: file " + file_path + " cannot be written\n";
-    std::cout << line << std::flush;
-    throw FatalStop{line};
+    stop_with_lines(std::cout, " ERROR: file " + file_path + " cannot be written\n");
   }
 }
 

@@ -18,12 +18,6 @@
 
 namespace {
 
-// The stop carries its line on to the output file.
-[[noreturn]] void stop_on_console(RunState& run, const std::string& message) {
-  run.console() << message << std::endl;
-  throw FatalStop{message + '\n'};
-}
-
 [[noreturn]] void missing_record(RunState& run, const RecordFile& file, const char* kind, const std::string& why) {
   stop_at_record(run.console(), kind, file.records_read() + 1, file.path(), "is missing: " + why);
 }
@@ -78,8 +72,8 @@ void generate_parametric_samples(RunState& run, int d, const std::vector<int>& d
   // Lagged correlations (DATA = COR) may come without NT, but a sample
   // cannot be simulated without it.
   if (spec.nt < 1) {
-    stop_on_console(run, " ERROR: the parametric bootstrap simulates NT occasions per individual, but NT is " +
-                             std::to_string(spec.nt) + "; give NT in the OPTIONS");
+    stop_with_lines(run.console(), " ERROR: the parametric bootstrap simulates NT occasions per individual, but NT "
+                                   "is " + std::to_string(spec.nt) + "; give NT in the OPTIONS\n");
   }
   Matrix ThresholdPop;
   if (boot.GENMAN >= kCategoryScores) ThresholdPop = read_population_thresholds(run, deleted);

@@ -9,9 +9,7 @@
 namespace {
 
 [[noreturn]] void stop_with(std::ostream& console, const char* message) {
-  const std::string line = free_format_line({std::string(message)});
-  console << line;
-  throw FatalStop{line};
+  stop_with_lines(console, free_format_line({std::string(message)}));
 }
 
 // The expected count: TYPE 1 reports every loading, weight and shock

@@ -72,8 +72,7 @@ void check_given_positive(std::ostream& report, const char* what, double value) 
   const std::vector<std::string> lines = format_records(
       "(A,E15.4,A)",
       {std::string("The ") + what + " parameter", value, std::string(" is negative, Please check it carefully.")});
-  report << lines.front() << '\n';
-  throw FatalStop{lines.front() + '\n'};
+  stop_with_lines(report, lines.front() + '\n');
 }
 
 }  // namespace
@@ -141,9 +140,8 @@ void fit_reference_distribution(RunState& run) {
       }
       break;
     default: {
-      const std::string line = free_format_line({control.Ntarget, std::string("Is not a valid Ntarget choice.")});
-      run.console() << line;
-      throw FatalStop{line};
+      stop_with_lines(run.console(),
+                      free_format_line({control.Ntarget, std::string("Is not a valid Ntarget choice.")}));
     }
   }
 }
