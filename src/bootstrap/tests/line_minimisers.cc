@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bootstrap/tests/array_utilities.h"
+#include "data/minimisers.h"
 #include "util/fortran_format.h"
 
 namespace bootstrap {
@@ -95,18 +96,6 @@ void take_trial(BrentState& s, double u, double fu, double du) {
 }
 
 }  // namespace
-
-void shift_three(double& a, double& b, double& c, double d) {
-  a = b;
-  b = c;
-  c = d;
-}
-
-void move_three(double& a, double& b, double& c, double d, double e, double f) {
-  a = d;
-  b = e;
-  c = f;
-}
 
 void bracket_minimum(double& ax, double& bx, double& cx, double& fa, double& fb, double& fc, const RealFunction& f) {
   fa = f(ax);

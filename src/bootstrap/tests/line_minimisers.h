@@ -1,7 +1,9 @@
 #pragma once
 // One-dimensional minimisation for the gamma shape fit: golden-ratio
 // bracketing with parabolic extrapolation, then Brent's method with first
-// derivatives (after Numerical Recipes' mnbrak and dbrent).
+// derivatives (after Numerical Recipes' mnbrak and dbrent). The polychoric
+// code's minimisers (data/minimisers.h) are the same family with constants,
+// bounds and equality tests of their own, which their figures depend on.
 #include <iostream>
 
 #include "bootstrap/tests/real_function.h"
@@ -23,10 +25,5 @@ void bracket_minimum(double& ax, double& bx, double& cx, double& fa, double& fb,
 // best point reached in xmin all the same.
 double DBRENT(double ax, double bx, double cx, const RealFunction& f, const RealFunction& df, double tol,
               double& xmin, std::ostream& console = std::cout);
-
-// a, b, c := b, c, d.
-void shift_three(double& a, double& b, double& c, double d);
-// a, b, c := d, e, f.
-void move_three(double& a, double& b, double& c, double d, double e, double f);
 
 }  // namespace bootstrap

@@ -61,16 +61,4 @@ TEST(Dbrent, ToleranceBelowTheSpacingOfDoublesEndsAtTheLimitWithTheBestPoint) {
   EXPECT_EQ(fmin, f(xmin));
 }
 
-TEST(ShiftAndMove, AssignInOrder) {
-  double a = 1, b = 2, c = 3;
-  shift_three(a, b, c, 4);
-  EXPECT_EQ(a, 2);
-  EXPECT_EQ(b, 3);
-  EXPECT_EQ(c, 4);
-  move_three(a, b, c, 7, 8, 9);
-  EXPECT_EQ(a, 7);
-  EXPECT_EQ(b, 8);
-  EXPECT_EQ(c, 9);
-}
-
 }  // namespace
