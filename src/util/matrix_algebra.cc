@@ -74,22 +74,6 @@ void add_in_place(Vector& a, const Vector& b) {
   for (int i = 1; i <= a.size(); ++i) a(i) += b(i);
 }
 
-Matrix lag_block(const Matrix3& W, int l) {
-  Matrix block(W.dim2(), W.dim3(), 0.0);
-  for (int j = 1; j <= W.dim3(); ++j) {
-    for (int i = 1; i <= W.dim2(); ++i) block(i, j) = W(l, i, j);
-  }
-  return block;
-}
-
-Matrix lag_block(const LaggedArray& X, int k) {
-  Matrix block(X.rows(), X.cols(), 0.0);
-  for (int j = 1; j <= X.cols(); ++j) {
-    for (int i = 1; i <= X.rows(); ++i) block(i, j) = X(k, i, j);
-  }
-  return block;
-}
-
 void set_lag_block(Matrix3& W, int l, const Matrix& block) {
   assert(block.rows() == W.dim2() && block.cols() == W.dim3());
   for (int j = 1; j <= W.dim3(); ++j) {

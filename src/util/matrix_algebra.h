@@ -19,7 +19,20 @@ void add_in_place(Vector& a, const Vector& b);
 
 // Block l of a weight set W (lag l from 1) or of a lagged array X (lag k
 // from 0), as an n1 x n2 matrix; and the reverse copies.
-Matrix lag_block(const Matrix3& W, int l);
-Matrix lag_block(const LaggedArray& X, int k);
+// The integer forms serve the tables of quantity numbers.
+template <typename T>
+Array2<T> lag_block(const Array3<T>& W, int l) {
+  Array2<T> block(W.dim2(), W.dim3(), T{});
+  for (int j = 1; j <= W.dim3(); ++j)
+    for (int i = 1; i <= W.dim2(); ++i) block(i, j) = W(l, i, j);
+  return block;
+}
+template <typename T>
+Array2<T> lag_block(const Array3Lagged<T>& X, int k) {
+  Array2<T> block(X.rows(), X.cols(), T{});
+  for (int j = 1; j <= X.cols(); ++j)
+    for (int i = 1; i <= X.rows(); ++i) block(i, j) = X(k, i, j);
+  return block;
+}
 void set_lag_block(Matrix3& W, int l, const Matrix& block);
 void set_lag_block(LaggedArray& X, int k, const Matrix& block);

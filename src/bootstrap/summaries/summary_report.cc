@@ -8,6 +8,7 @@
 #include "bootstrap/summaries/bootstrap_summaries.h"
 #include "run/run_state.h"
 #include "util/fortran_format.h"
+#include "util/matrix_algebra.h"
 #include "util/report_headings.h"
 #include "util/text_file.h"
 
@@ -86,20 +87,6 @@ void write_index_matrix(std::ostream& out, const IntMatrix& index, const NameLis
     for (int j = 1; j <= index.cols(); ++j) numbers.push_back(index(i, j));
     write_row_line(out, row_names(i), numbers);
   }
-}
-
-IntMatrix lag_slice(const IntMatrix3& index, int l) {
-  IntMatrix slice(index.dim2(), index.dim3());
-  for (int j = 1; j <= index.dim3(); ++j)
-    for (int i = 1; i <= index.dim2(); ++i) slice(i, j) = index(l, i, j);
-  return slice;
-}
-
-IntMatrix lag_slice(const IntLaggedArray& index, int l) {
-  IntMatrix slice(index.rows(), index.cols());
-  for (int j = 1; j <= index.cols(); ++j)
-    for (int i = 1; i <= index.rows(); ++i) slice(i, j) = index(l, i, j);
-  return slice;
 }
 
 }  // namespace
@@ -183,11 +170,11 @@ void BootstrapSummaries::print_quantity_numbers() {
   for (int l = 1; l <= spec.nar; ++l) {
     empty_lines(out, 1);
     write_formatted(out, "('AR at Lag',I4)", {l});
-    write_index_matrix(out, lag_slice(x.INDEX_A, l), spec.fnames, spec.fnames);
+    write_index_matrix(out, lag_block(x.INDEX_A, l), spec.fnames, spec.fnames);
   }
   for (int l = 1; l <= spec.nma; ++l) {
     write_formatted(out, "('MA at Lag',I4)", {l});
-    write_index_matrix(out, lag_slice(x.INDEX_B, l), spec.fnames, spec.fnames);
+    write_index_matrix(out, lag_block(x.INDEX_B, l), spec.fnames, spec.fnames);
   }
   empty_lines(out, 2);
   write_formatted(out, "('Shock variable covariance matrix')", {});
@@ -203,7 +190,7 @@ void BootstrapSummaries::print_quantity_numbers() {
   for (int l = 0; l <= spec.nlag; ++l) {
     empty_lines(out, 1);
     write_formatted(out, "('Lagged factor correlation matrix at Lag',I4)", {l});
-    write_index_matrix(out, lag_slice(x.INDEX_Phi, l), spec.fnames, spec.fnames);
+    write_index_matrix(out, lag_block(x.INDEX_Phi, l), spec.fnames, spec.fnames);
   }
 }
 
