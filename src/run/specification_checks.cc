@@ -248,14 +248,23 @@ void check_bootstrap_options(RunState& run) {
   }
   if (b.BOOTTYPE == kMovingBlockBootstrap) {
     require(run, b.MBBOPT == kConcatenatedBlocks || b.MBBOPT == kBlockLaggedProducts, "MBBOPT", b.MBBOPT, "it must be 1 or 2");
-    require(run, b.BLOCKLEN >= 1 && b.BLOCKLEN <= s.nt, "BLOCKLEN", b.BLOCKLEN,
-            "it must be within 1..NT = " + std::to_string(s.nt));
+    // A block with a single possible start is the same stretch of the
+    // series in every sample: a block as long as the series resamples
+    // nothing, and every sample would be the data.
+    require(run, b.BLOCKLEN >= 1 && b.BLOCKLEN <= s.nt - 1, "BLOCKLEN", b.BLOCKLEN,
+            "it must be within 1..NT - 1 = " + std::to_string(s.nt - 1) +
+                ", so that a block has at least two possible starts");
     // The blocks' partners reach as far as the last lag the fits read.
     if (b.MBBOPT == kBlockLaggedProducts)
-      require(run, b.BLOCKLEN + lags_read(s) <= s.nt, "BLOCKLEN", b.BLOCKLEN,
+      require(run, b.BLOCKLEN + lags_read(s) <= s.nt - 1, "BLOCKLEN", b.BLOCKLEN,
               "with MBBOPT = 2, BLOCKLEN + " + std::to_string(lags_read(s)) +
-                  " (the largest lag of NLAG, NAR + NMA and NLCF) must not exceed NT = " + std::to_string(s.nt));
+                  " (the largest lag of NLAG, NAR + NMA and NLCF) must be below NT = " + std::to_string(s.nt) +
+                  ", so that a block has at least two possible starts");
   }
+  // With one individual the separate fit is the simultaneous fit.
+  if (b.BOOTTEST == kIndividualDifferencesTest)
+    require(run, s.nsubject >= 2, "NSUB", s.nsubject,
+            "the test of individual differences (BOOTTEST = 3) needs at least 2 individuals");
   require(run, b.CILEVEL == 90 || b.CILEVEL == 95, "CILEVEL", b.CILEVEL, "it must be 90 or 95");
   require(run, sm.CIORDER >= 1 && sm.CIORDER <= 7, "CIORDER", sm.CIORDER, "it must be within 1..7");
   require(run, sm.FORDER >= 1 && sm.FORDER <= 7, "FORDER", sm.FORDER, "it must be within 1..7");

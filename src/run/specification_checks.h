@@ -53,6 +53,7 @@ void check_target_marks_cells(RunState& run, int model);
 // The options the bootstrap relies on, once the details print has settled
 // BOOTTYPE: BNUMBER at least 5, GENMAN 2..4 and every lag the fits read
 // below a given NT (parametric: its samples have NT occasions), MBBOPT 1..2 and
-// BLOCKLEN within 1..NT (moving blocks; BLOCKLEN + NLAG within NT for MBBOPT
-// 2), CILEVEL 90 or 95, CIORDER and FORDER within 1..7.
+// BLOCKLEN within 1..NT - 1 (moving blocks, at least two block starts;
+// BLOCKLEN + the largest lag read below NT for MBBOPT 2), NSUB at least 2
+// for BOOTTEST 3, CILEVEL 90 or 95, CIORDER and FORDER within 1..7.
 void check_bootstrap_options(RunState& run);

@@ -75,7 +75,7 @@ TEST(PrintAnalysisDetails, BootstrapTestSettlement) {
       {"BOOTTEST 0 asks for no test", ", BOOTTEST=0", 0, 2, "No Test", false},
       {"moving blocks without a test", ", BOOTTYPE=MBB", 0, 1, "No Test", false},
       {"moving blocks with a test", ", BOOTTYPE=MBB, BOOTTEST=1", 1, 2, "Goodness of Fit", true},
-      {"parametric with a test", ", BOOTTEST=3", 3, 2, "Individual Differences", false},
+      {"parametric with a test", ", BOOTTEST=3, NSUB=2", 3, 2, "Individual Differences", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -217,6 +217,16 @@ TEST(PrintAnalysisDetails, BootstrapOptionChecks) {
       {", BOOTTYPE=MBB, BLOCKLEN=0", "option BLOCKLEN is 0"},
       {", BOOTTYPE=MBB, BLOCKLEN=101", "option BLOCKLEN is 101"},
       {", BOOTTYPE=MBB, MBBOPT=2, BLOCKLEN=100", "option BLOCKLEN is 100"},
+      // A block must leave two possible starts, or every sample is the data.
+      {", BOOTTYPE=MBB, BLOCKLEN=100",
+       "The option BLOCKLEN is 100; it must be within 1..NT - 1 = 99, so that a block has at least two possible "
+       "starts."},
+      {", BOOTTYPE=MBB, MBBOPT=2, BLOCKLEN=99",
+       "The option BLOCKLEN is 99; with MBBOPT = 2, BLOCKLEN + 1 (the largest lag of NLAG, NAR + NMA and NLCF) must "
+       "be below NT = 100, so that a block has at least two possible starts."},
+      {", BOOTTYPE=MBB, MBBOPT=2, BLOCKLEN=97, NLCF=3", "option BLOCKLEN is 97; with MBBOPT = 2, BLOCKLEN + 3"},
+      {", BOOTTEST=3",
+       "The option NSUB is 1; the test of individual differences (BOOTTEST = 3) needs at least 2 individuals."},
       {", CILEVEL=80", "option CILEVEL is 80"},
       {", CIORDER=8", "option CIORDER is 8"},
       {", FORDER=0", "option FORDER is 0"},
@@ -232,7 +242,10 @@ TEST(PrintAnalysisDetails, BootstrapOptionChecks) {
   // The checks follow the settlement: a test turns MBB into PB, whose
   // options are the ones checked.
   EXPECT_NO_THROW(details_of(exploratory(", BOOTTYPE=MBB, MBBOPT=3, BOOTTEST=1")));
-  EXPECT_NO_THROW(details_of(exploratory(", BOOTTYPE=MBB, MBBOPT=2, BLOCKLEN=99, CILEVEL=95, CIORDER=7, FORDER=1")));
+  EXPECT_NO_THROW(details_of(exploratory(", BOOTTYPE=MBB, MBBOPT=2, BLOCKLEN=98, CILEVEL=95, CIORDER=7, FORDER=1")));
+  EXPECT_NO_THROW(details_of(exploratory(", BOOTTYPE=MBB, BLOCKLEN=99")));
+  EXPECT_NO_THROW(details_of(exploratory(", BOOTTYPE=MBB, MBBOPT=2, BLOCKLEN=96, NLCF=3")));
+  EXPECT_NO_THROW(details_of(exploratory(", BOOTTEST=3, NSUB=2")));
   // Lagged correlations need no NT until the parametric samples are drawn
   // from it; given, it bounds their lags as it bounds those of raw series.
   EXPECT_NO_THROW(details_of(confirmatory(", NLAG=5")));

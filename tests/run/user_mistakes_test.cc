@@ -144,6 +144,22 @@ const Mistake kMistakes[] = {
      },
      kOutput | kReport, 0},
 
+    // Bootstrap settings under which the bootstrap has nothing to vary.
+    {"a block as long as the series", "exploratory_raw",
+     [](SpecificationLines& s) {
+       s.replace("KILLFILE=0;", "KILLFILE=0, BOOTTYPE=MBB, BLOCKLEN=200;");
+       return std::string(" The option BLOCKLEN is 200; it must be within 1..NT - 1 = 199, so that a block has at "
+                          "least two possible starts.");
+     },
+     kOutput | kReport, 1},
+    {"individual differences of one individual", "confirmatory_patterns",
+     [](SpecificationLines& s) {
+       s.replace("KILLFILE=0;", "KILLFILE=0, BOOTTEST=3;");
+       return std::string(" The option NSUB is 1; the test of individual differences (BOOTTEST = 3) needs at least 2 "
+                          "individuals.");
+     },
+     kOutput | kReport, 1},
+
     // Options that the reader's rules ignore.
     {"a misspelt KILLFILE", "exploratory_raw",
      [](SpecificationLines& s) {

@@ -1,5 +1,6 @@
 #include "bootstrap/tests/bootstrap_tests.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -23,6 +24,11 @@ constexpr int kTestValueWidth = 20;
 constexpr int kTestValueDigits = 5;
 constexpr int kTestValuesPerLine = 10;
 constexpr int kNameFieldWidth = 80;
+// A fit value sums hundreds of squared residuals, each carrying the
+// rounding of the correlations it is the difference of; 1024 units in the
+// last place cover that, and lie far below the differences between fits
+// of models or samples that really differ.
+constexpr double kRoundingTolerance = 1024.0 * std::numeric_limits<double>::epsilon();
 
 bool defined(double statistic) { return std::isfinite(statistic); }
 
@@ -153,6 +159,24 @@ void write_r_instructions(RunState& run) {
   empty_lines(out, 2);
 }
 
+// The defined bootstrap values of statistic k.
+std::vector<double> defined_bootstrap_values(const RunState& run, int k) {
+  std::vector<double> values;
+  for (int b = 1; b <= run.boot.BNUMBER; ++b)
+    if (defined(run.smoothing_results.TotalRawData(k, b))) values.push_back(run.smoothing_results.TotalRawData(k, b));
+  return values;
+}
+
+// A defined statistic k whose bootstrap values do not vary from its sample
+// value: the empirical p value would be 0 or 1 from rounding alone.
+bool without_spread(const RunState& run, int k) {
+  const double sample = run.smoothing_results.TotalSampleFun(k);
+  std::vector<double> values = defined_bootstrap_values(run, k);
+  if (!defined(sample) || values.empty()) return false;
+  values.push_back(sample);
+  return equal_within_rounding(run.boot.BOOTTEST, values);
+}
+
 // One line per data set with undefined statistics, so that the user knows
 // which p values rest on fewer replicates, or on none.
 void write_undefined_counts(RunState& run) {
@@ -169,6 +193,10 @@ void write_undefined_counts(RunState& run) {
       write_free(out, {std::string("Data set"), k, std::string(":"), undefined, std::string("of"), run.boot.BNUMBER,
                        std::string("bootstrap statistics are undefined (a zero denominator), marked NA in the tts "
                                    "file and left out of the p values and the smoothing")});
+    if (without_spread(run, k))
+      write_free(out, {std::string("Data set"), k, std::string(": the sample statistic"), s.TotalSampleFun(k),
+                       std::string("and every bootstrap statistic are equal within rounding: the test is undefined, "
+                                   "no p values")});
   }
 }
 
@@ -187,10 +215,9 @@ void write_test_value_blocks(RunState& run) {
 // The job on the defined bootstrap values of statistic k.
 ScriptSection smooth_statistic(RunState& run, int k) {
   SmoothingResults& s = run.smoothing_results;
-  std::vector<double> sample;
-  for (int b = 1; b <= run.boot.BNUMBER; ++b)
-    if (defined(s.TotalRawData(k, b))) sample.push_back(s.TotalRawData(k, b));
+  const std::vector<double> sample = defined_bootstrap_values(run, k);
   if (!defined(s.TotalSampleFun(k)) || sample.empty()) return ScriptSection::undefined;
+  if (without_spread(run, k)) return ScriptSection::equal_statistics;
   const int n = static_cast<int>(sample.size());
   s.RawData.assign(n, 0.0);
   for (int b = 1; b <= n; ++b) s.RawData(b) = sample[static_cast<std::size_t>(b - 1)];
@@ -211,6 +238,15 @@ double relative_decrease(double numerator, double denominator) {
   if (denominator == 0.0) return kUndefined;
   const double statistic = 1.0 - numerator / denominator;
   return defined(statistic) ? statistic : kUndefined;
+}
+
+bool equal_within_rounding(int BOOTTEST, const std::vector<double>& statistics) {
+  if (statistics.empty()) return true;
+  const auto [low, high] = std::minmax_element(statistics.begin(), statistics.end());
+  double scale = 0.0;
+  for (const double x : statistics)
+    scale = std::max(scale, BOOTTEST == kFitTest ? std::abs(x) : std::max(std::abs(x), std::abs(1.0 - x)));
+  return *high - *low <= kRoundingTolerance * scale;
 }
 
 std::string test_value_field(double statistic, int w, int d) {

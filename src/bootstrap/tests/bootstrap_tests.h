@@ -16,8 +16,13 @@
 // of the smoothing and of the empirical p value (the share of the defined
 // bootstrap statistics above the sample statistic). The output file counts
 // the undefined statistics of each data set; no file holds NaN or Inf.
+// A test whose sample statistic and defined bootstrap statistics are all
+// equal within rounding (a model tested against itself) has no reference
+// distribution: the output file says so, and the script stores no p value
+// for it (its Pvalue column stays -1).
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "analysis/fitted_model_record.h"
 #include "util/record_file.h"
@@ -46,6 +51,15 @@ void read_fit_record(RecordFile& file, const ModelRecordSizes& sizes, double& F,
 // 1 - numerator / denominator, or NaN (undefined) when the denominator is
 // zero or the quotient is not finite.
 double relative_decrease(double numerator, double denominator);
+
+// True when the statistics of one test (the sample's and the bootstrap
+// replicates', all defined) are equal within rounding: their spread
+// max - min is at most 1024 units in the last place of the largest
+// magnitude that formed them, |x| for the fit value of BOOTTEST 1, and
+// max(|x|, |1 - x|) (the quotient and the 1 it is subtracted from) for the
+// relative decreases of BOOTTEST 2 and 3, so that statistics about 0 are
+// compared at the rounding of 1 and not at their own tiny size.
+bool equal_within_rounding(int BOOTTEST, const std::vector<double>& statistics);
 
 // The statistic as it stands in the tts file: Ew.d, or NA right-aligned
 // when it is undefined.

@@ -187,6 +187,12 @@ void write_r_script(RunState& run, int k, ScriptSection section) {
     write_free(r, {std::string("# Statistic"), k, std::string("is undefined (a zero denominator): no p values")});
     return;
   }
+  if (section == ScriptSection::equal_statistics) {
+    write_free(r, {std::string("# Statistic"), k,
+                   std::string("is undefined (its sample and bootstrap values are equal within rounding): no p "
+                               "values")});
+    return;
+  }
   const double sample = s.TotalSampleFun(k);
   write_free(r, {std::string("Pvalue[1,"), k, std::string("]="), empirical_p_value(s.RawData, sample)});
   if (section == ScriptSection::empirical_only) {

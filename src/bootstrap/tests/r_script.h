@@ -21,9 +21,10 @@ struct RunState;
 namespace bootstrap {
 
 enum class ScriptSection {
-  smoothed,        // the smoothing job ran: the empirical p value and every order block
-  empirical_only,  // the job was skipped (no spread, or no positive target shape): the empirical p value
-  undefined,       // no defined sample statistic or bootstrap value: a comment line only
+  smoothed,          // the smoothing job ran: the empirical p value and every order block
+  empirical_only,    // the job was skipped (no spread, or no positive target shape): the empirical p value
+  undefined,         // no defined sample statistic or bootstrap value: a comment line only
+  equal_statistics,  // the sample and every bootstrap value are equal within rounding: a comment line only
 };
 
 // Appends statistic k's section (k = 1..statistic_count, in increasing k) to

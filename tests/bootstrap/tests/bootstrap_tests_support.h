@@ -9,6 +9,7 @@
 #include <cassert>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -102,6 +103,41 @@ inline void write_F(RecordFile& file, double F, const ModelRecordSizes& s) {
   std::vector<double> values(static_cast<std::size_t>(stream_length(s)), 0.0);
   values[0] = F;
   write_fit_result_record(file, record_of(values, s), s);
+}
+
+// The results files of a test, written in the order the driver stores the
+// fits and rewound: F1(k, b) is the fit value of model 1 (all individuals at
+// once), F2(k, b) that of model 2 (BOOTTEST 2) or the sum of the separate
+// fits of the NSUB individuals (BOOTTEST 3, F2 / NSUB each); b = 0 is the
+// sample of data set k. BOOTTEST 1 writes F1 alone.
+inline void write_test_records(TestsRun& t, const std::function<double(int, int)>& F1,
+                               const std::function<double(int, int)>& F2) {
+  const int BOOTTEST = t.run.boot.BOOTTEST;
+  const int ISAMPLE = t.run.boot.ISAMPLE;
+  const int BNUMBER = t.run.boot.BNUMBER;
+  const int NSUB = t.run.model1.nsubject;
+  const ModelRecordSizes model1 = sizes_of(t.run.model1);
+  const ModelRecordSizes second = BOOTTEST == 2 ? sizes_of(t.run.model2) : model1;
+  RecordFile& spb = t.run.units.sample_results;
+  RecordFile& bpb = t.run.units.bootstrap_results;
+  const int parts = BOOTTEST == 3 ? NSUB : 1;
+  const auto write_second = [&](RecordFile& file, int k, int b) {
+    for (int i = 1; i <= parts; ++i) write_F(file, F2(k, b) / parts, second);
+  };
+  t.create_records();
+  for (int k = 1; k <= ISAMPLE; ++k) {
+    write_F(spb, F1(k, 0), model1);
+    if (BOOTTEST == 1)
+      for (int b = 1; b <= BNUMBER; ++b) write_F(bpb, F1(k, b), model1);
+  }
+  if (BOOTTEST != 1) {
+    for (int k = 1; k <= ISAMPLE; ++k) write_second(spb, k, 0);
+    for (int k = 1; k <= ISAMPLE; ++k)
+      for (int b = 1; b <= BNUMBER; ++b) write_F(bpb, F1(k, b), model1);
+    for (int k = 1; k <= ISAMPLE; ++k)
+      for (int b = 1; b <= BNUMBER; ++b) write_second(bpb, k, b);
+  }
+  t.rewind_records();
 }
 
 // The statistics of a .statistics file: "sample k value" and

@@ -2,12 +2,14 @@
 // against their recomputation by tests/fixtures/bootstrap/tests/statistics/
 // make_statistics_fixtures.py (Python reading the records of seeded runs),
 // the TestValueBlocks of the tts file, the R instructions of the output
-// file, undefined statistics (zero denominators), short results files, and
-// golden files of the nested-model run.
+// file, undefined statistics (zero denominators), tests whose statistics
+// are all equal within rounding, short results files, and golden files of
+// the nested-model run.
 #include "bootstrap/tests/bootstrap_tests.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -241,6 +243,92 @@ TEST(RelativeDecrease, ZeroDenominatorAndNonFiniteQuotientAreUndefined) {
   EXPECT_EQ(bootstrap::test_value_field(std::nan(""), 20, 5), std::string(18, ' ') + "NA");
   EXPECT_EQ(bootstrap::test_value_field(-0.125, 20, 5), "        -0.12500E+00");
   EXPECT_EQ(bootstrap::test_value_field(1.5e-120, 20, 5), "        0.15000E-119");
+}
+
+// Equal within rounding: a spread of at most 1024 units in the last place
+// of the largest magnitude, |x| for fit values and max(|x|, |1 - x|) for
+// relative decreases. Both sides of the bound, at the scales of 1 and of
+// the values themselves.
+TEST(EqualWithinRounding, SpreadAgainstTheRoundingOfTheStatistic) {
+  constexpr double eps = std::numeric_limits<double>::epsilon();
+  struct Case {
+    const char* what;
+    int BOOTTEST;
+    std::vector<double> statistics;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"a model against itself", 2, {-2.220446049250313e-16, 0.0, 0.0, 0.0}, true},
+      {"one individual against itself", 3, {0.0, 0.0, 0.0}, true},
+      {"fit values of exact fits", 1, {0.0, 0.0}, true},
+      {"fit values 1024 ulps apart", 1, {1.0, 1.0 + 1024.0 * eps, 1.0}, true},
+      {"fit values 1025 ulps apart", 1, {1.0, 1.0 + 1025.0 * eps, 1.0}, false},
+      {"tiny fit values at their own rounding", 1, {3e-20, 3e-20 * (1.0 + 64.0 * eps)}, true},
+      {"tiny fit values that differ", 1, {1e-20, 2e-20}, false},
+      {"decreases about 0 at the rounding of 1", 2, {0.0, 1024.0 * eps, 512.0 * eps}, true},
+      {"decreases about 0 beyond it", 3, {0.0, 1025.0 * eps}, false},
+      {"decreases of 1e-14 and 2e-14, below the rounding of 1", 2, {1e-14, 2e-14}, true},
+      {"decreases about 1", 2, {1.0, std::nextafter(1.0, 0.0)}, true},
+      {"decreases that differ", 3, {0.25, 0.2500001, 0.25}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(bootstrap::equal_within_rounding(c.BOOTTEST, c.statistics), c.equal);
+  }
+}
+
+// Data set 1's sample and bootstrap statistics are equal within rounding,
+// data set 2's vary: test 1 has no p value, with a note in the output file
+// and a comment in the script; test 2 is smoothed as before.
+TEST(ComputeBootstrapTests, StatisticsEqualWithinRoundingHaveNoPValue) {
+  struct Case {
+    const char* what;
+    int BOOTTEST;
+    int NSUB;
+    double sample_F1;  // of data set 1; its replicates have F1 = F2 = 2
+    double sample_F2;
+    const char* value;  // the sample statistic in the note
+  };
+  const Case cases[] = {
+      {"fit values all but equal", 1, 1, std::nextafter(2.0, 3.0), 0.0, "2.0000000000000004"},
+      {"a model against itself", 2, 1, 2.0, std::nextafter(2.0, 3.0), "-2.220446049250313e-16"},
+      {"individuals that do not differ", 3, 2, 2.0, 2.0, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int B = 12;
+    TestsRun t(c.BOOTTEST, 2, B, fixture_model(1, c.NSUB), fixture_model(2, 1));
+    const auto F1 = [&](int k, int b) {
+      if (k == 1) return b == 0 ? c.sample_F1 : 2.0;
+      return c.BOOTTEST == 1 ? 1.0 + 0.1 * std::sqrt(b + 1.0) : 2.0;
+    };
+    const auto F2 = [&](int k, int b) {
+      if (k == 1) return b == 0 ? c.sample_F2 : 2.0;
+      return 2.0 - 0.1 * std::sqrt(b + 1.0);
+    };
+    write_test_records(t, F1, F2);
+    compute_bootstrap_tests(t.run);
+
+    std::vector<std::string> notes;
+    for (const std::string& line : lines_of(t.output()))
+      if (line.find("equal within rounding") != std::string::npos) notes.push_back(line);
+    EXPECT_EQ(notes, std::vector<std::string>{" Data set 1 : the sample statistic " + std::string(c.value) +
+                                              " and every bootstrap statistic are equal within rounding: the test is "
+                                              "undefined, no p values"});
+    const std::string script = t.r_script();
+    EXPECT_NE(script.find("\n # Statistic 1 is undefined (its sample and bootstrap values are equal within rounding): "
+                          "no p values\n"),
+              std::string::npos)
+        << script;
+    EXPECT_EQ(script.find(" Pvalue[1, 1 ]"), std::string::npos);
+    EXPECT_EQ(script.find(" NSIC[ 1 ]"), std::string::npos);
+    EXPECT_NE(script.find(" Pvalue[1, 2 ]"), std::string::npos);
+    EXPECT_NE(script.find(" NSIC[ 2 ]"), std::string::npos);
+    // The tts file keeps the values.
+    const std::vector<std::vector<std::string>> blocks = tts_blocks(t.tts(), B);
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(std::count(blocks[0].begin(), blocks[0].end(), "NA"), 0);
+  }
 }
 
 // A results file that ends early, or holds another model's record where

@@ -1,7 +1,8 @@
-// The one test that needs R: the scripts that seeded runs write, run to
-// their end by `Rscript --vanilla`, for every test (BOOTTEST 1, 2 and 3, the
-// last with three individuals), every largest degree FORDER from 1 to 7 and
-// every target, and a script with undefined statistics. In R, each
+// The tests that need R: the scripts that seeded runs write, run to their
+// end by `Rscript --vanilla`, for every test (BOOTTEST 1, 2 and 3, the last
+// with three individuals), every largest degree FORDER from 1 to 7 and every
+// target, a script with undefined statistics and one with statistics equal
+// within rounding. In R, each
 // empirical p value must be the share of the tts file's bootstrap
 // statistics strictly above its sample statistic, each smoothed p value
 // must lie in [0, 1], and PSIC must be the p value of the BIC's order. The
@@ -10,6 +11,7 @@
 // missing: `bash .ci/run` installs r-base-core.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -79,8 +81,10 @@ ScriptResults run_in_r(const std::filesystem::path& dir, const std::string& scri
 
 // What R computed against the tts file the same run wrote: statistic k is
 // smoothed when its bootstrap values were (NSIC >= 0), with blocks rows - 1
-// orders; an undefined statistic has no p value at all.
-void expect_p_values(const ScriptResults& r, const std::string& tts, int ISAMPLE, int BNUMBER, int max_degree) {
+// orders; an undefined statistic, and those named in without_p, have no p
+// value at all.
+void expect_p_values(const ScriptResults& r, const std::string& tts, int ISAMPLE, int BNUMBER, int max_degree,
+                     const std::vector<int>& without_p = {}) {
   ASSERT_TRUE(r.ended) << "the script did not run to its end";
   const std::vector<std::vector<std::string>> blocks = tts_blocks(tts, BNUMBER);
   ASSERT_EQ(static_cast<int>(blocks.size()), ISAMPLE);
@@ -92,8 +96,10 @@ void expect_p_values(const ScriptResults& r, const std::string& tts, int ISAMPLE
     const std::vector<double>& P = r.P[static_cast<std::size_t>(k - 1)];
     ASSERT_EQ(static_cast<int>(P.size()), rows);
     const std::vector<std::string>& block = blocks[static_cast<std::size_t>(k - 1)];
-    if (block[0] == "NA") {
+    if (block[0] == "NA" || std::find(without_p.begin(), without_p.end(), k) != without_p.end()) {
       for (const double p : P) EXPECT_EQ(p, -1.0);
+      EXPECT_EQ(r.NSIC[static_cast<std::size_t>(k - 1)], -1);
+      EXPECT_EQ(r.PSIC[static_cast<std::size_t>(k - 1)], -1.0);
       continue;
     }
     const double sample = std::stod(block[0]);
@@ -170,6 +176,23 @@ TEST(RScriptInR, WrittenScriptsRunToTheirEnd) {
   expect_p_values(r, tts, 2, 12, 5);
   ASSERT_EQ(r.P.size(), 2u);
   EXPECT_EQ(r.P[1][0], -1.0);
+}
+
+// A model tested against itself: data set 1's statistics are -2.2e-16 in
+// the sample and 0 in every replicate, and the script leaves its p values
+// at -1 and runs on to data set 2's.
+TEST(RScriptInR, StatisticsEqualWithinRoundingKeepNoPValue) {
+  TestsRun t(2, 2, 12, fixture_model(1, 1), fixture_model(2, 1));
+  write_test_records(
+      t, [](int, int) { return 2.0; },
+      [](int k, int b) { return k == 1 ? (b == 0 ? std::nextafter(2.0, 3.0) : 2.0) : 2.0 - 0.1 * std::sqrt(1.0 + b); });
+  bootstrap::compute_bootstrap_tests(t.run);
+  const std::string tts = t.tts();
+  t.r_script();
+  const ScriptResults r = run_in_r(t.scratch.dir(), t.path("r"));
+  expect_p_values(r, tts, 2, 12, 5, {1});
+  ASSERT_EQ(r.P.size(), 2u);
+  EXPECT_GE(r.NSIC[1], 0);
 }
 
 }  // namespace
