@@ -200,10 +200,9 @@ void take_compact_cell(ParagraphStreams& io, const std::string& head, const std:
     int group = 0;
     if (!parse_free_integer(cell.substr(1), group))
       stop_with_notice(io, "The cell " + quoted(cell) + " of the " + trimmed(head) + " paragraph has no group number.");
-    // A group cell carries no value: it starts from the default, as the
-    // parenthesised syntax's (k, *) does; the value 100.0 would be taken as
-    // a start of 100.
-    fix = kFixFreeDefaultStart;
+    // Free with its value left not given: like every free element, it
+    // starts from the start that the fit computes.
+    fix = kFixFreeGivenStart;
     equ = group;
     return;
   }

@@ -51,9 +51,11 @@ void read_target_ma(ParagraphStreams& io, ModelSpecification& spec);
 // One pattern matrix: fix, equ and val share their shape (rows x columns) and
 // are first set to not given (100, 0, 100.0). read_pattern_paren reads one
 // line per row of (E, V) cells; read_pattern_compact one non-blank line per
-// row of compact cells (?, *v, #k or v). With symmetric, row r holds r cells
-// (the lower triangle), mirrored to the upper one. head names the paragraph
-// in messages.
+// row of compact cells (?, *v, #k or v; #k gives code 1 with the value left
+// not given). With symmetric, row r holds r cells (the lower triangle),
+// mirrored to the upper one. Elements that no cell gives (a paren row with
+// fewer cells, a compact row not found within 50 lines) stay not given.
+// head names the paragraph in messages.
 void read_pattern_paren(ParagraphStreams& io, const std::string& head, IntMatrix& fix, IntMatrix& equ,
                         Matrix& val, int rows, bool symmetric);
 void read_pattern_compact(ParagraphStreams& io, const std::string& head, IntMatrix& fix, IntMatrix& equ,

@@ -71,6 +71,8 @@ inline constexpr int kFixFreeGivenStart = 1;
 inline constexpr int kFixFreeDefaultStart = 2;
 // Largest equality group number; the groups of all patterns share 1..100.
 inline constexpr int kMaxEqualityGroup = 100;
+// Largest NAR and NMA: the AR and MA patterns have lags 1..3.
+inline constexpr int kMaxWeightOrder = 3;
 // Free parameter k of a fit carries the fix code kFirstCode + k.
 inline constexpr int kFirstCode = 1000;
 

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kMaxWeightOrder = 3;
-
 [[noreturn]] void refuse(RunState& run, const std::string& message) {
   write_free(run.console(), {std::string("Error Stop, Look at your output file")});
   stop_with_lines(run.report_unit(), free_format_line({message}));
@@ -29,21 +27,10 @@ void check_group(RunState& run, const char* paragraph, int group) {
                     " pattern is outside 1..100.");
 }
 
-// A pattern element that no cell gave would enter the fit as a free
-// parameter starting at the not-given value 100.0.
-void check_given(RunState& run, const char* what, int fix, const std::string& where) {
-  if (fix == kNotGiven) refuse(run, std::string("The ") + what + " pattern leaves the element " + where + " unspecified.");
-}
-
-std::string cell_name(int i, int j) { return "(" + std::to_string(i) + ", " + std::to_string(j) + ")"; }
-
 void check_loading_pattern(RunState& run, const ModelSpecification& s) {
   if (s.loadfix.empty()) refuse(run, "The confirmatory model has no LOADINGS or LAMBDA paragraph.");
   for (int j = 1; j <= s.nf; ++j)
-    for (int i = 1; i <= s.mv; ++i) {
-      check_given(run, "loading", s.loadfix(i, j), cell_name(i, j));
-      check_group(run, "loading", s.loadequ(i, j));
-    }
+    for (int i = 1; i <= s.mv; ++i) check_group(run, "loading", s.loadequ(i, j));
 }
 
 void check_weight_pattern(RunState& run, const char* what, const char* heads, int order, const IntMatrix3& fix,
@@ -52,11 +39,7 @@ void check_weight_pattern(RunState& run, const char* what, const char* heads, in
   if (fix.empty()) refuse(run, std::string("The confirmatory model has no ") + heads + " paragraph.");
   for (int k = 1; k <= order; ++k)
     for (int i = 1; i <= nf; ++i)
-      for (int j = 1; j <= nf; ++j) {
-        check_given(run, what, fix(k, i, j), "(" + std::to_string(k) + ", " + std::to_string(i) + ", " +
-                                                 std::to_string(j) + ")");
-        check_group(run, what, equ(k, i, j));
-      }
+      for (int j = 1; j <= nf; ++j) check_group(run, what, equ(k, i, j));
 }
 
 void check_confirmatory_patterns(RunState& run, const ModelSpecification& s) {

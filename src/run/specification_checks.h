@@ -39,7 +39,8 @@ void check_sizes_unchanged(RunState& run, int model, const ModelSpecification& b
 // kMaxToeplitzOrder, NDECIMAL, NAR + NMA, MAXIT, NLCF, SHOCK, the switches
 // LOADFREE, ROTSTART, INBINA and OUTBINA (0 or 1), CSD and MERRORBL (not
 // negative), equality groups, KAPPA of the exploratory criteria, the
-// confirmatory patterns (given, with every element set), for model 1
+// confirmatory patterns (a loading paragraph, and a lag-1 paragraph for
+// nonzero NAR and NMA; elements no cell gives are free), for model 1
 // ISAMPLE, BNUMBER, ISTEPGN and ISTEPGS (1..kMaxStepHalvings), NSTOPGS,
 // NSTOPGN, RTOL, RMINGS and a
 // moving-block bootstrap's NT, for model 2 its agreement with model 1

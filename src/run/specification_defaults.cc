@@ -24,7 +24,7 @@ int decide_psi_diagonal(const ModelSpecification& s) {
   if (s.fatype != kConfirmatory) return 0;
   for (int i = 2; i <= s.nf; ++i)
     for (int j = 1; j < i; ++j)
-      if (s.psifix(i, j) != 0 || s.psival(i, j) > 1e-10) return 0;
+      if (s.psifix(i, j) != 0 || s.psival(i, j) > kDiagonalPsiBound) return 0;
   return 1;
 }
 

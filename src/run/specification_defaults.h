@@ -2,6 +2,10 @@
 // What the reader adds to a model once its paragraphs are read.
 #include "run/run_state.h"
 
+// A confirmatory Psi is diagonal when every cell below its diagonal is fixed
+// at a value of at most this (a negative value included).
+inline constexpr double kDiagonalPsiBound = 1e-10;
+
 // Decides psi_diagonal and creates the patterns no paragraph gives: eps,
 // rho and xi (SPEAR = YES), dtheta, ktheta, dpsi and kpsi (full Psi). A
 // confirmatory model without a Psi paragraph gets a not-given Psi pattern,

@@ -1,9 +1,11 @@
 #include "run/specification_reader.h"
 
+#include <array>
 #include <string>
 
 #include "run/matrix_paragraphs.h"
 #include "run/parse_options.h"
+#include "run/pattern_notes.h"
 #include "run/specification_checks.h"
 #include "run/specification_defaults.h"
 #include "util/fatal_stop.h"
@@ -85,7 +87,14 @@ struct ReaderState {
   bool targetl_seen = false;
   bool targeta_seen = false;
   bool targetb_seen = false;
+  PatternHeads pattern_heads;
 };
+
+// A lag-1 paragraph creates its matrix anew for every lag.
+void take_weight_head(std::array<std::string, kMaxWeightOrder>& heads, int lag, const std::string& head) {
+  if (lag == 1) heads.fill(std::string());
+  heads[static_cast<std::size_t>(lag - 1)] = head;
+}
 
 enum class PatternSyntax { paren, compact };
 
@@ -188,12 +197,14 @@ bool dispatch_body_paragraph(RunState& run, int model, ReaderState& state, const
     s.loadval.assign(s.mv, s.nf, kValueNotGiven);
     read_pattern(io, head, head == "LOADINGS" ? PatternSyntax::paren : PatternSyntax::compact, s.loadfix, s.loadequ,
                  s.loadval, s.mv, false);
+    state.pattern_heads.loadings = head;
   } else if (head == "PARA:PSI" || head == "PSI     ") {
     s.psifix.assign(s.nf, s.nf, kNotGiven);
     s.psiequ.assign(s.nf, s.nf, 0);
     s.psival.assign(s.nf, s.nf, kValueNotGiven);
     read_pattern(io, head, head == "PARA:PSI" ? PatternSyntax::paren : PatternSyntax::compact, s.psifix, s.psiequ,
                  s.psival, s.nf, true);
+    state.pattern_heads.psi = head;
   } else if (head == "RWEIGHT ") {
     read_weights(io, head, s.RegWeight);
   } else if (head == "LWEIGHT ") {
@@ -205,6 +216,7 @@ bool dispatch_body_paragraph(RunState& run, int model, ReaderState& state, const
         read_weight_pattern_lag(run, io, head, w.syntax, w.lag, s.nar, "NAR", s.Afix, s.Aequ, s.Aval, s.nf);
       else
         read_weight_pattern_lag(run, io, head, w.syntax, w.lag, s.nma, "NMA", s.Bfix, s.Bequ, s.Bval, s.nf);
+      take_weight_head(w.autoregressive ? state.pattern_heads.ar : state.pattern_heads.ma, w.lag, head);
       return true;
     }
     return false;
@@ -259,4 +271,5 @@ void read_input_specification(RunState& run, int model) {
     refuse_paragraph(run, "The paragraphs of model " + std::to_string(model) + " have no OPTIONS line.");
   check_model_options(run, model);
   complete_model_specification(run, model);
+  note_pattern_cells(run, model, state.pattern_heads);
 }

@@ -255,7 +255,7 @@ TEST(ReadPatternCompact, CellsSetFixEquAndVal) {
   Pattern m(1, 4);
   Paragraph p("\n\n\n?, *0.5, #3, 0 extra\n");
   read_pattern_compact(p.io, "LAMBDA", m.fix, m.equ, m.val, 1, false);
-  const int fix[] = {2, 1, 2, 0};  // a group cell starts from the default
+  const int fix[] = {2, 1, 1, 0};  // a group cell is free with its value not given
   const int equ[] = {0, 0, 3, 0};
   const double val[] = {100.0, 0.5, 100.0, 0.0};
   for (int c = 1; c <= 4; ++c) {

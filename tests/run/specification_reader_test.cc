@@ -368,9 +368,68 @@ TEST(ReadInputSpecification, LagOneParagraphRecreatesAllLags) {
   const ModelSpecification& s = r.run.model1;
   EXPECT_EQ(s.Afix(1, 1, 1), 2);
   EXPECT_EQ(s.Aequ(1, 1, 1), 1);
-  EXPECT_EQ(s.Afix(2, 1, 1), 2);  // a group cell starts from the default
+  EXPECT_EQ(s.Afix(2, 1, 1), 1);  // a group cell is free with its value not given
   EXPECT_EQ(s.Aequ(2, 1, 1), 1);
   EXPECT_DOUBLE_EQ(s.Aval(2, 1, 1), 100.0);
+}
+
+// What a confirmatory model's patterns leave to the fit is said in the output
+// file: one note per paragraph that leaves elements without a cell (they are
+// free), one per AR or MA lag without a paragraph, one per Psi cell whose
+// fixed value the LDL' parts of Psi cannot hold. The run goes on.
+TEST(ReadInputSpecification, PatternNotesSayWhatTheFitTakesInstead) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> output;
+  };
+  const std::string two = "OPTIONS = DATA=COR, TYPE=2, MV=3, NF=2, NAR=1, NLAG=1, NSUB=1;\n";
+  const std::string lambda = "LAMBDA =\n*.5 0\n*.5 0\n0 *.5\n";
+  const std::string ar = "AR1 =\n*.2 0\n0 *.2\n";
+  const std::string three = "OPTIONS = DATA=COR, TYPE=2, MV=3, NF=3, NAR=1, NLAG=1, NSUB=1;\n"
+                            "LAMBDA =\n*.5 0 0\n0 *.5 0\n0 0 *.5\nAR1 =\n*.2 0 0\n0 *.2 0\n0 0 *.2\n";
+  const std::string lag_two = "OPTIONS = DATA=COR, TYPE=2, MV=3, NF=2, NAR=2, NMA=1, NLAG=3, NSUB=1;\n";
+  const std::string psi_below = "which is not held: a cell below the diagonal is free or fixed above 0, so every "
+                                "element below the diagonal is free.";
+  const Case cases[] = {
+      {"a loading row of fewer cells", two + "LOADINGS =\n(*,*) (0,0)\n(1,*)\n(0,0) (*,*)\n" + ar + "***\n",
+       {"Note: The LOADINGS paragraph gives no cell for the element (2, 2); it is free, as with (*, *)."}},
+      {"a blank loading row and a short AR row",
+       two + "LOADINGS =\n\n(*,*)\n(0,0) (*,*)\nPARA:A1 =\n(*,*)\n(0,0) (*,.3)\n***\n",
+       {"Note: The LOADINGS paragraph gives no cell for the elements (1, 1), (1, 2), (2, 2); they are free, as with "
+        "(*, *).",
+        "Note: The PARA:A1 paragraph gives no cell for the element (1, 2); it is free, as with (*, *)."}},
+      {"a compact row not found within 50 lines", two + "LAMBDA =\n*.5 0\n" + std::string(50, '\n') + "0 *.5\n" + ar +
+       "***\n",
+       {"Note: The LAMBDA paragraph gives no cell for the elements (2, 1), (2, 2); they are free, as with ?."}},
+      {"an AR lag without its paragraph and a short MA row",
+       lag_two + lambda + ar + "PARA:B1 =\n(*,*)\n(*,*) (*,*)\n***\n",
+       {"Note: No PARA:A2 or AR2 paragraph gives the AR weights of lag 2; they are all free.",
+        "Note: The PARA:B1 paragraph gives no cell for the element (1, 2); it is free, as with (*, *)."}},
+      {"a lag-1 paragraph again creates lag 2 anew", lag_two + lambda + ar + "AR2 =\n? ?\n? ?\n" + ar +
+       "MA1 =\n? 0\n0 ?\n***\n",
+       {"Note: No PARA:A2 or AR2 paragraph gives the AR weights of lag 2; they are all free."}},
+      {"Psi cells fixed at 2 and -0.5", two + lambda + ar + "PSI =\n2.0\n-0.5 ?\n***\n",
+       {"Note: The PSI paragraph fixes Psi(1, 1) at 2, which is not held: the shock variances on the diagonal of Psi "
+        "are always free.",
+        "Note: The PSI paragraph fixes Psi(2, 1) at -0.5, which is not held: every cell below the diagonal is fixed "
+        "at 0 or below, so Psi is diagonal and Psi(2, 1) is 0."}},
+      {"Psi cells fixed at 0 beside a free one", three + "PARA:PSI =\n(*,*)\n(0,0) (*,*)\n(0,0) (*,.1) (*,*)\n***\n",
+       {"Note: The PARA:PSI paragraph fixes Psi(2, 1) at 0, " + psi_below,
+        "Note: The PARA:PSI paragraph fixes Psi(3, 1) at 0, " + psi_below}},
+      {"a Psi row of fewer cells", two + lambda + ar + "PARA:PSI =\n(*,*)\n(0,0)\n***\n",
+       {"Note: The PARA:PSI paragraph gives no cell for the element (2, 2); it is free, as with (*, *)."}},
+      {"a diagonal Psi holds its zeros", two + lambda + ar + "PSI =\n?\n0 ?\n***\n", {}},
+      {"an exploratory model disregards its patterns",
+       kExploratoryOptions + "LOADINGS =\n(*,*)\n\n\n\nPSI =\n2\n-0.5 ?\n***\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StreamRun r(c.text);
+    EXPECT_NO_THROW(read_input_specification(r.run, 1)) << r.report.str();
+    EXPECT_EQ(lines_of(r.output.str()), c.output);
+    EXPECT_TRUE(r.console.str().empty());
+  }
 }
 
 TEST(ReadInputSpecification, OptionChecksAfterTheParagraphs) {
@@ -402,7 +461,6 @@ TEST(ReadInputSpecification, OptionChecksAfterTheParagraphs) {
        "option NT is -100"},
       {"equality group 101", base, "LAMBDA =\n#101\n*.5\nAR1 =\n*.3\n", "equality group 101 of the loading"},
       {"equality group -2", base, "LOADINGS =\n(-2,*)\n(*,.5)\nAR1 =\n*.3\n", "equality group -2 of the loading"},
-      {"loading not given", base, "LOADINGS =\n(*,*)\n\nAR1 =\n*.3\n", "loading pattern leaves the element (2, 1)"},
       {"no loading paragraph", base, "AR1 =\n*.3\n", "no LOADINGS or LAMBDA paragraph"},
       {"no AR paragraph", base, "LAMBDA =\n*.5\n*.5\n", "no PARA:A1 or AR1 paragraph"},
       {"GEOMIN with negative KAPPA",
