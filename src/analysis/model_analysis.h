@@ -101,7 +101,7 @@ class ModelAnalysis {
   void report_measurement_error_variances();    // Yule-Walker exit, before its solution
   void write_fitted_model_record();             // OUTBINA = 1
   void rotate_and_report_yule_walker(bool is_original_data);  // Yule-Walker solution and its fit-result record
-  void repeat_unconverged_iteration();          // unconverged from doubtful MA weights: once more, halved
+  void repeat_unconverged_iteration();          // unconverged: once more, from the weights halved
   void report_final_estimates();                // rescaling, estimates, problem parameters
   void report_unrotated_solution();             // per individual; one-factor fit-result record
   void rotate_exploratory_solution(bool is_original_data);  // rotation and its fit-result record

@@ -1,18 +1,18 @@
-// A fit whose iteration ends unconverged from a start with doubtful MA
-// weights is iterated once more from a second start inside the stationary
-// and invertible region. Such a start sits on the edge of that region (an AR
-// weight clamped to 0.99 beside an MA weight near -1, where the moment fit of
-// the MA weights ends when no invertible solution exists, the two almost
-// cancelling), and from there the Gauss-Newton steps can run away past a
-// unit root instead of reaching the minimum they reach from inside. A fit
-// that converges from its first start, and any fit from a sound start, is
-// left exactly as it was.
+// A fit whose iteration ends unconverged is iterated once more from a second
+// start inside the stationary and invertible region. A start with doubtful
+// MA weights sits on the edge of that region (an AR weight clamped to 0.99
+// beside an MA weight near -1, where the moment fit of the MA weights ends
+// when no invertible solution exists, the two almost cancelling), and from
+// there the Gauss-Newton steps can run away past a unit root instead of
+// reaching the minimum they reach from inside; a sound start of a sample
+// whose weights almost cancel can run away the same way. A fit that
+// converges from its first start is left exactly as it was.
 #include <ostream>
 
 #include "analysis/model_analysis.h"
 
 void ModelAnalysis::repeat_unconverged_iteration() {
-  if (gauss_newton.converged() || !start.doubtful_ma_weights || !has_free_process_weights()) return;
+  if (gauss_newton.converged() || !has_free_process_weights()) return;
   std::ostream& report = run.report_unit();
   report << "\nNote: The iteration did not converge. It is repeated once from the starting values with the AR and\n"
             "      MA weights halved (a set whose largest modulus exceeds 1 brought to 0.5), a start strictly\n"

@@ -70,6 +70,12 @@ std::vector<std::string> iteration_rows(const std::string& report) {
   return rows;
 }
 
+// An iteration that ends unconverged is repeated once from a second start;
+// the report of the first iteration is all that precedes the note saying so.
+constexpr char kRepeatNote[] = "\nNote: The iteration did not converge. It is repeated once from the starting values";
+
+std::string first_iteration_text(const std::string& report) { return report.substr(0, report.find(kRepeatNote)); }
+
 TEST(ModelFit, RecoversTheGeneratingParametersOfSimulatedSeries) {
   for (const FitModel& m : fit_models()) {
     SCOPED_TRACE(m.name);
@@ -140,10 +146,11 @@ TEST(ModelFit, IterationLimitRestoresTheBestPointWithAWarning) {
   const std::string report = a.report.str();
   EXPECT_FALSE(analysis.iteration_converged());
   EXPECT_EQ(analysis.status_flags()[kNflagUnconverged], 1);
-  EXPECT_EQ(count_of(report, "\nA step of x stands for 2 to the power of minus x\n"
-                             "WARNING: Premature termination of iteration\n"
-                             "Maximum number of    2 iterations attained.\n"),
+  EXPECT_EQ(count_of(first_iteration_text(report), "\nA step of x stands for 2 to the power of minus x\n"
+                                                   "WARNING: Premature termination of iteration\n"
+                                                   "Maximum number of    2 iterations attained.\n"),
             1);
+  EXPECT_EQ(count_of(report, kRepeatNote), 1);
   EXPECT_EQ(count_of(report, "No improvement"), 0);
   // The best row is printed again after the table; its SSR is the smallest.
   const std::vector<std::string> rows = iteration_rows(report);
@@ -167,7 +174,8 @@ TEST(ModelFit, ASingleForcedOrAcceptedStepStillEndsAtAnEvaluatedPoint) {
     const std::string report = a.report.str();
     EXPECT_FALSE(analysis.iteration_converged());
     EXPECT_EQ(analysis.status_flags()[kNflagUnconverged], 1);
-    EXPECT_EQ(count_of(report, "Maximum number of    1 iterations attained.\n"), 1);
+    EXPECT_EQ(count_of(first_iteration_text(report), "Maximum number of    1 iterations attained.\n"), 1);
+    EXPECT_EQ(count_of(report, kRepeatNote), 1);
     const std::vector<std::string> rows = iteration_rows(report);
     ASSERT_EQ(rows.size(), 3u);  // the start, the trial, the trial again as the final point
     EXPECT_EQ(rows[2], rows[1]);
@@ -198,14 +206,16 @@ TEST(ModelFit, NoImprovementOverNstopgnIterationsRestoresTheBestPoint) {
   ModelAnalysis& analysis = a.fit_once();
   const std::string report = a.report.str();
   EXPECT_FALSE(analysis.iteration_converged());
-  EXPECT_EQ(analysis.iterations_run(), 9);
   EXPECT_EQ(analysis.status_flags()[kNflagUnconverged], 1);
-  EXPECT_EQ(count_of(report, "\nA step of x stands for 2 to the power of minus x\n"
-                             "WARNING: Premature termination of iteration\n"
-                             "No improvement in P. SSR over    0 iterations.\n"),
+  EXPECT_EQ(count_of(first_iteration_text(report), "\nA step of x stands for 2 to the power of minus x\n"
+                                                   "WARNING: Premature termination of iteration\n"
+                                                   "No improvement in P. SSR over    0 iterations.\n"),
             1);
+  EXPECT_EQ(count_of(report, kRepeatNote), 1);
   const std::vector<std::string> rows = iteration_rows(report);
   ASSERT_GE(rows.size(), 4u);
+  // The first iteration ends in iteration 9, the last row before the best.
+  EXPECT_EQ(rows[rows.size() - 2].substr(0, 6), "     9");
   // The repeated row is the best one: the last trial of iteration 8.
   const std::string& best = rows.back();
   EXPECT_EQ(best.substr(0, 6), "     8");

@@ -1,15 +1,17 @@
-// Fits whose iteration ends unconverged from a start the moment fit of the MA
-// weights marks as doubtful are iterated once more from weights halved into
-// the stationary and invertible region.
+// Fits whose iteration ends unconverged, whatever their start, are iterated
+// once more from weights halved into the stationary and invertible region.
 //
 // Fixtures (tests/fixtures/analysis/): the lagged correlations of simulated
 // series of one persistent ARMA(1,1) factor (AR 0.95, MA -0.8, 1500
 // occasions, NLAG 3), written by make_persistent_arma.py --cor for seeds 9,
-// 18 and 21; persistent_arma_reference.txt holds the constrained
-// least-squares minimum of each, from the independent scipy fit
-// fit_persistent_arma.py (F, AR, MA, Psi, loadings). Seeds 9 and 21 start at
-// AR 0.990, MA -1.0 and their first iteration runs away to AR weights
-// above 1; seed 18 starts as doubtfully and converges from there.
+// 18 and 21, and one parametric bootstrap sample of seed 143 (record 34 of
+// its run's blc file), written by make_persistent_arma.py --sample;
+// persistent_arma_reference.txt holds the constrained least-squares minimum
+// of each, from the independent scipy fit fit_persistent_arma.py (F, AR, MA,
+// Psi, loadings). Seeds 9 and 21 start at AR 0.990, MA -1.0 and their first
+// iteration runs away to AR weights above 1; seed 18 starts as doubtfully and
+// converges from there. The sample of seed 143 starts soundly (its MA moment
+// fit converges), and its first iteration runs away past a unit root too.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -60,14 +62,19 @@ std::vector<double> final_rows_ssr(const std::string& report) {
 
 constexpr char kRepeatNote[] = "Note: The iteration did not converge. It is repeated once from the starting values";
 
-TEST(RepeatedIteration, ReachesTheLeastSquaresMinimumAfterARunawayFromADoubtfulStart) {
-  for (const char* name : {"persistent_arma_9_cor.inp", "persistent_arma_21_cor.inp"}) {
-    SCOPED_TRACE(name);
-    const Minimum expected = reference_minimum(name);
-    FitRun a(read_fixture(name));
+TEST(RepeatedIteration, ReachesTheLeastSquaresMinimumAfterARunawayFromAnyStart) {
+  struct Case {
+    const char* name;
+    bool doubtful_start;
+  };
+  for (const Case& c : {Case{"persistent_arma_9_cor.inp", true}, Case{"persistent_arma_21_cor.inp", true},
+                        Case{"persistent_arma_143_sample_34_cor.inp", false}}) {
+    SCOPED_TRACE(c.name);
+    const Minimum expected = reference_minimum(c.name);
+    FitRun a(read_fixture(c.name));
     ModelAnalysis& analysis = a.fit_once();
     const std::string report = a.report.str();
-    EXPECT_TRUE(a.analysis.starting_values().doubtful_ma_weights);
+    EXPECT_EQ(a.analysis.starting_values().doubtful_ma_weights, c.doubtful_start);
     EXPECT_EQ(count_of(report, "WARNING: Premature termination of iteration\n"), 1);  // the first iteration's
     EXPECT_EQ(count_of(report, kRepeatNote), 1);
     EXPECT_EQ(count_of(report, "\nNote: The repeated iteration converged; its estimates are reported.\n"), 1);

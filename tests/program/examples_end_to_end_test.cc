@@ -1,11 +1,15 @@
 // Every example of examples/ run as a user runs it (a copy in a directory of
 // its own, the two file names answered at the prompts): the run ends
 // normally and its output file ends with the bootstrap results, the
-// standard errors and confidence limits, and for nested_models.inp the test
-// section with its R script and test statistics.
+// standard errors and confidence limits, a note on the bootstrap fits that
+// ended unconverged or outside the stationary or invertible region when
+// there are any (confirmatory_patterns.inp has some), and for
+// nested_models.inp the test section with its R script and test statistics.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "support/program_run.h"
@@ -20,12 +24,13 @@ TEST(ExamplesEndToEnd, EveryExampleEndsWithItsBootstrapResults) {
     const char* name;
     const char* intervals;  // the heading of the printed confidence limits
     bool test;
+    bool failed_fits;       // some bootstrap fits end unconverged or outside the region
   };
-  const Example examples[] = {{"exploratory_raw", " * 90%   Percentile CIs *", false},
-                              {"confirmatory_patterns", " * 90%   Bias corrected CIs *", false},
-                              {"ordinal_polychor", " * 90%   Bias corrected CIs *", false},
-                              {"lagged_cor", " * 90%   Bias corrected CIs *", false},
-                              {"nested_models", " * 90%   Bias corrected CIs *", true}};
+  const Example examples[] = {{"exploratory_raw", " * 90%   Percentile CIs *", false, false},
+                              {"confirmatory_patterns", " * 90%   Bias corrected CIs *", false, true},
+                              {"ordinal_polychor", " * 90%   Bias corrected CIs *", false, false},
+                              {"lagged_cor", " * 90%   Bias corrected CIs *", false, false},
+                              {"nested_models", " * 90%   Bias corrected CIs *", true, false}};
   for (const Example& e : examples) {
     SCOPED_TRACE(e.name);
     const ProgramRun run(e.name, read_required_text(example_path(std::string(e.name) + ".inp")));
@@ -35,6 +40,24 @@ TEST(ExamplesEndToEnd, EveryExampleEndsWithItsBootstrapResults) {
     EXPECT_EQ(count_of(out, std::string(e.intervals) + "\n"), 1);
     EXPECT_EQ(count_of(out, " * Bootstrap Test Statistics *\n"), e.test ? 1 : 0);
     EXPECT_EQ(std::filesystem::exists(run.path("r")), e.test);
+    // The note counts the status flags of the 50 bootstrap fits of the one
+    // data set as the bpk file exports them (a flag line holds no exponent).
+    int unconverged = 0, outside = 0;
+    for (const std::string& line : lines_of(read_text(run.path("bpk")))) {
+      if (line.find('E') != std::string::npos) continue;
+      std::istringstream fields(line);
+      std::array<int, 9> NFLAG{};
+      for (int& flag : NFLAG) fields >> flag;
+      unconverged += NFLAG[6] != 0;
+      outside += NFLAG[4] != 0 || NFLAG[5] != 0;
+    }
+    EXPECT_EQ(unconverged + outside > 0, e.failed_fits);
+    EXPECT_EQ(count_of(out, " Data set 1 : " + std::to_string(unconverged) +
+                                " of 50 bootstrap fits ended unconverged and " + std::to_string(outside) +
+                                " with AR weights that are not stationary or MA weights that are not invertible\n"
+                                " Data set 1 : these fits are included in the standard errors and limits below\n"),
+              e.failed_fits ? 1 : 0);
+    EXPECT_EQ(count_of(out, "bootstrap fits ended"), e.failed_fits ? 1 : 0);
     if (!e.test) continue;
     EXPECT_NE(out.find("The R code is contained in the file " + std::string(80 - 15, ' ') + "nested_models.r\n"),
               std::string::npos);

@@ -15,6 +15,7 @@ void BootstrapSummaries::summarize_dataset() {
 }
 
 void BootstrapSummaries::read_and_export_estimates() {
+  ++dataset;
   const ModelRecordSizes sizes{spec.mv, spec.nf, spec.nar, spec.nma, spec.nlag};
   ::read_and_export_estimates(record_unit(run, kSampleResultsUnit), record_unit(run, kBootstrapResultsUnit),
                               text_unit(run, kSampleExportUnit), text_unit(run, kBootstrapExportUnit), sizes,

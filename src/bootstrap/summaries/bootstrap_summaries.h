@@ -48,8 +48,10 @@ class BootstrapSummaries {
   // Phi into their lower triangles), with the smoothing job set for the
   // density limits. Writes one tou row per quantity; with PRINT = 20 the
   // quantity numbers, the "Standard Errors and C.I.s" table and its legend
-  // to the output file; then the matrices of the estimates, the standard
-  // errors and the chosen limits.
+  // to the output file; then, when some bootstrap fits of the data set ended
+  // unconverged or outside the stationary or invertible region, a note that
+  // counts them; then the matrices of the estimates, the standard errors and
+  // the chosen limits.
   void print_bootstrap_summaries();
 
   // Prints column lower_column of AllParameters, or with upper_column the
@@ -76,11 +78,13 @@ class BootstrapSummaries {
   void print_quantity_numbers();
   void print_summary_table();
   void write_table_rows();
+  void write_failed_fit_counts();
   void print_summary_matrices();
 
   RunState& run;
   ModelSpecification& spec;  // model 1
   QuantityIndex quantity_index;
   EstimateTables tables;
+  int dataset = 0;       // the data set of the tables, 1..ISAMPLE
   Matrix AllParameters;  // (Ncount, 18)
 };

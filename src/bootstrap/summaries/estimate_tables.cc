@@ -98,6 +98,9 @@ void read_and_export_estimates(RecordFile& spb, RecordFile& bpb, std::ostream& s
   for (int b = 1; b <= B; ++b) {
     const FitResultRecord replicate = read_fit_result_record(bpb, sizes, console);
     store_bootstrap(replicate, b, tables);
+    if (replicate.NFLAG[kNflagUnconverged] != 0) ++tables.unconverged_fits;
+    if (replicate.NFLAG[kNflagArNotStationary] != 0 || replicate.NFLAG[kNflagMaNotIdentified] != 0)
+      ++tables.fits_outside_region;
     write_estimate_export_block(bpk, replicate, sizes);
   }
 }

@@ -29,6 +29,12 @@ struct EstimateTables {
   double E_test = 0.0;  // F of the sample fit; only exported
   ReplicateTable BS_L, BS_eps, BS_Psi, BS_A, BS_B, BS_Phi, BS_Theta11;
   Vector BS_test;       // (B): F of bootstrap fit b; only exported
+  // Of the B bootstrap fits, those whose iteration ended unconverged
+  // (NFLAG 7) and those with AR weights not stationary or MA weights not
+  // invertible in a printed solution (NFLAG 5 or 6). They stay in the
+  // tables: every replicate enters the summaries.
+  int unconverged_fits = 0;
+  int fits_outside_region = 0;
 };
 
 // The 1-based storage position of an element, the column of its replicates
@@ -44,11 +50,12 @@ inline const double* replicates_of(const ReplicateTable& BS, int c) { return &BS
 EstimateTables create_estimate_tables(const ModelRecordSizes& sizes, int B);
 
 // Replaces the tables by those of the next data set: reads the next record
-// of spb and the next B records of bpb at the model's sizes and writes each
-// one's export block to spk or bpk. A model without AR and MA weights has no
-// records: nothing is read or written and the tables stay zero. A missing,
-// short or mis-sized record stops the run with a console line that names
-// the file and the record number.
+// of spb and the next B records of bpb at the model's sizes, writes each
+// one's export block to spk or bpk and counts the bootstrap fits by their
+// status flags. A model without AR and MA weights has no records: nothing
+// is read or written and the tables and counts stay zero. A missing, short
+// or mis-sized record stops the run with a console line that names the
+// file and the record number.
 void read_and_export_estimates(RecordFile& spb, RecordFile& bpb, std::ostream& spk, std::ostream& bpk,
                                const ModelRecordSizes& sizes, int B, std::ostream& console, EstimateTables& tables);
 

@@ -99,6 +99,7 @@ void BootstrapSummaries::print_bootstrap_summaries() {
     print_summary_table();
   }
   write_table_rows();
+  write_failed_fit_counts();
   print_summary_matrices();
 }
 
@@ -220,6 +221,22 @@ void BootstrapSummaries::write_table_rows() {
     for (const int c : kRowColumns) items.emplace_back(exported_number(AllParameters(k, c), 15, 4));
     write_formatted(tou, "(I4,1X,18A15)", items);
   }
+}
+
+// A fit that ends unconverged, or with weights outside the stationary or
+// invertible region, gives estimates that are not a least-squares solution
+// of its sample; its replicate stays in the summaries, and the note says how
+// many there are.
+void BootstrapSummaries::write_failed_fit_counts() {
+  const int unconverged = tables.unconverged_fits;
+  const int outside = tables.fits_outside_region;
+  if (unconverged == 0 && outside == 0) return;
+  std::ostream& out = run.output_unit();
+  write_free(out, {std::string("Data set"), dataset, std::string(":"), unconverged, std::string("of"),
+                   run.boot.BNUMBER, std::string("bootstrap fits ended unconverged and"), outside,
+                   std::string("with AR weights that are not stationary or MA weights that are not invertible")});
+  write_free(out, {std::string("Data set"), dataset,
+                   std::string(": these fits are included in the standard errors and limits below")});
 }
 
 void BootstrapSummaries::print_summary_matrices() {

@@ -203,6 +203,61 @@ TEST(PrintBootstrapSummaries, AValueTooWideForTheTablePrintsAsAsterisks) {
   EXPECT_EQ(lines_of(r.tou())[static_cast<std::size_t>(k - 1)].substr(5, 15), "     0.1235E+06");
 }
 
+TEST(PrintBootstrapSummaries, CountsTheBootstrapFitsThatEndedUnconvergedOrOutsideTheRegion) {
+  // The status flags set on bootstrap fits of each data set (fit number,
+  // NFLAG element, value), and the note the data set gets. Only elements 7
+  // (unconverged) and 5 or 6 (AR weights not stationary, MA weights not
+  // invertible) count, a fit with both 5 and 6 once; the sample fit's flags
+  // do not count.
+  struct Flag {
+    int fit, element, value;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Flag> flags;
+    std::vector<std::string> note;
+  };
+  const Case cases[] = {
+      {"unconverged fits outside the region, and one outside alone",
+       {{2, 7, 1}, {2, 5, 1}, {5, 7, 1}, {5, 5, 1}, {5, 6, 1}, {9, 6, 1}},
+       {" Data set 1 : 2 of 20 bootstrap fits ended unconverged and 3 with AR weights that are not stationary or MA "
+        "weights that are not invertible",
+        " Data set 1 : these fits are included in the standard errors and limits below"}},
+      {"one unconverged fit inside the region", {{20, 7, 1}},
+       {" Data set 2 : 1 of 20 bootstrap fits ended unconverged and 0 with AR weights that are not stationary or MA "
+        "weights that are not invertible",
+        " Data set 2 : these fits are included in the standard errors and limits below"}},
+      {"other flags and the sample fit's", {{0, 7, 1}, {0, 5, 1}, {1, 1, 1}, {3, 2, 1}, {4, 3, 1}, {6, 4, 1},
+                                            {7, 8, 2}, {8, 9, 3}},
+       {}},
+  };
+  const int B = 20;
+  SummariesRun r(golden_model(), B, 3);
+  for (std::size_t d = 0; d < std::size(cases); ++d) {
+    DataSetEstimates e = synthetic_estimates(r.run.model1, B, 11u + static_cast<unsigned>(d));
+    for (const Flag& f : cases[d].flags) {
+      FitResultRecord& fit = f.fit == 0 ? e.sample : e.boot[static_cast<std::size_t>(f.fit - 1)];
+      fit.NFLAG[static_cast<std::size_t>(f.element - 1)] = f.value;
+    }
+    write_data_set(r, e);
+  }
+  r.rewind();
+  BootstrapSummaries summaries(r.run);
+  summaries.number_model_parameters();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    r.output.str("");
+    summaries.summarize_dataset();
+    const std::vector<std::string> lines = lines_of(r.output.str());
+    // At PRINT = 2 the note is all that precedes the two empty lines, the
+    // two dash lines and the box of the first matrix section.
+    const std::size_t matrices = line_of(lines, "* Point Estimates *");
+    ASSERT_LT(matrices, lines.size());
+    ASSERT_GE(matrices, 5u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(matrices - 5)), c.note);
+  }
+}
+
 TEST(PrintBootstrapSummaries, SetsTheSmoothingJobOfTheDensityLimits) {
   ModelSpecification model = golden_model();
   model.printtype = 3;
