@@ -12,6 +12,7 @@
 #include "run/side_files.h"
 #include "util/fatal_stop.h"
 #include "util/fortran_format.h"
+#include "util/open_failure.h"
 #include "util/report_headings.h"
 #include "util/text_file.h"
 
@@ -42,14 +43,18 @@ void open_run_files(RunState& run) {
   if (files.input_file_name == files.output_file_name) stop_equal_names(run);
   const std::string input_path =
       resolve_file_name(files.input_file_name, kInputUnit, run.console_input(), run.console());
-  if (!run.units.input.open_existing_for_reading(input_path)) stop_with(run, "  ERROR: INPUT FILE CANNOT BE FOUND");
+  if (!run.units.input.open_existing_for_reading(input_path))
+    stop_with_lines(run.console(), std::string("  ERROR: INPUT FILE CANNOT BE FOUND\n") +
+                                       open_failure_line(input_path, OpenPurpose::read_existing));
   run.input = &run.units.input.io();
   const std::string output_path =
       resolve_file_name(files.output_file_name, kOutputUnit, run.console_input(), run.console());
   if (same_file(input_path, output_path)) stop_equal_names(run);
   const std::string base = side_file_base(files.input_file_name);
   if (!base.empty()) refuse_side_file_clash(side_file_names(base), input_path, output_path, run.console());
-  if (!run.units.output.open_replace_for_writing(output_path)) stop_with(run, "  ERROR: OUTPUT FILE CANNOT BE OPENED");
+  if (!run.units.output.open_replace_for_writing(output_path))
+    stop_with_lines(run.console(), std::string("  ERROR: OUTPUT FILE CANNOT BE OPENED\n") +
+                                       open_failure_line(output_path, OpenPurpose::write));
   run.output = &run.units.output.io();
 }
 

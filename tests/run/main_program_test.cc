@@ -148,9 +148,11 @@ TEST_F(DialogueTest, RefusedNamesStopBeforeAnyFileIsWritten) {
       {"a side file would be the output file", input + "\n" + dir.path("study.bpk") + "\n",
        "  ERROR: SIDE FILE " + dir.path("study.bpk") + " IS THE OUTPUT FILE\n"},
       {"a missing input file", dir.path("missing.inp") + "\n" + dir.path("out.txt") + "\n",
-       "  ERROR: INPUT FILE CANNOT BE FOUND\n"},
+       "  ERROR: INPUT FILE CANNOT BE FOUND\n The file " + dir.path("missing.inp") +
+           " cannot be opened: no such file.\n"},
       {"an output file that cannot be made", input + "\n" + dir.path("no-such-dir/out.txt") + "\n",
-       "  ERROR: OUTPUT FILE CANNOT BE OPENED\n"},
+       "  ERROR: OUTPUT FILE CANNOT BE OPENED\n The file " + dir.path("no-such-dir/out.txt") +
+           " cannot be opened: no such folder " + dir.path("no-such-dir") + ".\n"},
       {"input ends before the answers", input + "\n",
        " ERROR: end of input while reading a file name\n"},
   };
@@ -300,7 +302,8 @@ TEST_F(ProgramRunTest, RefusedRunsEndWithTheirMessageAndStatusOne) {
       {"equal names", "x.inp\nx.inp\n", "  OUTPUT FILE AND INPUT FILE MUST HAVE DIFFERENT NAMES\n"},
       {"the input file as ./x.inp", "x.inp\n./x.inp\n", "  OUTPUT FILE AND INPUT FILE MUST HAVE DIFFERENT NAMES\n"},
       {"a side file as ./x.tou", "x.inp\n./x.tou\n", "  ERROR: SIDE FILE x.tou IS THE OUTPUT FILE\n"},
-      {"a missing input file", "y.inp\nout.txt\n", "  ERROR: INPUT FILE CANNOT BE FOUND\n"},
+      {"a missing input file", "y.inp\nout.txt\n",
+       "  ERROR: INPUT FILE CANNOT BE FOUND\n The file y.inp cannot be opened: no such file.\n"},
       {"an input name without extension", "noext\nout.txt\n",
        " Please include the extension in the input file name\n"},
   };
