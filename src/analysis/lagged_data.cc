@@ -100,16 +100,21 @@ void read_lagged_correlation_block(std::istream& in, LaggedArray& Sigma, const s
     stop_with_error(report, console,
                     " ERROR: the lagged correlation matrices of " + where + " cannot be read: line " +
                         std::to_string(read.end_line) + ": \"" + read.bad_token + "\" is not a number");
+  // Checked before the count: matrices that run to the end of the file
+  // name the row a value is missing from, as matrices with more data after
+  // them do.
+  if (read.status != FreeReadStatus::slash) {
+    const LayoutMisfit misfit = layout_misfit(read, one_record_per_line(read, m) ? m : 0);
+    if (misfit.kind != LayoutMisfit::Kind::none)
+      stop_with_error(report, console,
+                      " ERROR: the lagged correlation matrices of " + where + " cannot be read: " +
+                          describe_misfit(misfit, m, "matrix row"));
+  }
   if (static_cast<int>(values.size()) < Sigma.size())
     stop_with_error(report, console,
                     " ERROR: the lagged correlation matrices of " + where + " end after " +
                         std::to_string(values.size()) + " of their " + std::to_string(Sigma.size()) + " values, " +
                         where_list_ended(read));
-  const LayoutMisfit misfit = layout_misfit(read, one_record_per_line(read, m) ? m : 0);
-  if (misfit.kind != LayoutMisfit::Kind::none)
-    stop_with_error(report, console,
-                    " ERROR: the lagged correlation matrices of " + where + " cannot be read: " +
-                        describe_misfit(misfit, m, "matrix row"));
   std::size_t n = 0;
   for (int k = 0; k <= K; ++k)
     for (int i = 1; i <= m; ++i)

@@ -64,14 +64,18 @@ void read_raw_data(std::istream& input_unit, std::ostream& report_unit, std::ost
   int per_line = 0;
   for (int i = 1; i <= nt; ++i) {
     const FreeReadResult result = read_free_integers(input_unit, p, codes);
+    if (i == 1 && one_record_per_line(result, p)) per_line = p;
+    // A case cut short by the end of the file names its short line, as a
+    // short line with more cases after it does.
+    if (result.status == FreeReadStatus::ok || result.status == FreeReadStatus::end_of_file) {
+      const LayoutMisfit misfit = layout_misfit(result, per_line);
+      if (misfit.kind != LayoutMisfit::Kind::none)
+        stop_on_unreadable_case(report_unit, console, label, i, describe_misfit(misfit, p, "case"));
+    }
     // A "/" or the end of the file before the p-th code is as fatal as a
     // bad item: the missing codes are never silently taken as zeros.
     if (result.status != FreeReadStatus::ok || static_cast<int>(codes.size()) != p)
       stop_on_unreadable_case(report_unit, console, label, i, read_failure(result, static_cast<int>(codes.size()), p));
-    if (i == 1 && one_record_per_line(result, p)) per_line = p;
-    const LayoutMisfit misfit = layout_misfit(result, per_line);
-    if (misfit.kind != LayoutMisfit::Kind::none)
-      stop_on_unreadable_case(report_unit, console, label, i, describe_misfit(misfit, p, "case"));
     occasions.insert(occasions.end(), codes.begin(), codes.end());
   }
   datamatrix.assign(nt, p, 0);

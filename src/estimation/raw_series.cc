@@ -37,14 +37,19 @@ void read_block(std::istream& input_unit, std::ostream& report, std::ostream& co
     raw_read_error(report, console, label,
                    "line " + std::to_string(result.end_line) + ": \"" + result.bad_token + "\" is not a number.");
   }
+  // Checked before the count: a block that runs to the end of the file
+  // names the line a value is missing from, as a block with more data
+  // after it does.
+  if (result.status != FreeReadStatus::slash) {
+    const LayoutMisfit misfit = layout_misfit(result, one_record_per_line(result, p) ? p : 0);
+    if (misfit.kind != LayoutMisfit::Kind::none)
+      raw_read_error(report, console, label, describe_misfit(misfit, p, "occasion"));
+  }
   if (static_cast<int>(values.size()) < NT * p) {
     raw_read_error(report, console, label,
                    std::to_string(values.size()) + " of the NT*MV = " + std::to_string(NT * p) + " values were read " +
                        where_list_ended(result) + ".");
   }
-  const LayoutMisfit misfit = layout_misfit(result, one_record_per_line(result, p) ? p : 0);
-  if (misfit.kind != LayoutMisfit::Kind::none)
-    raw_read_error(report, console, label, describe_misfit(misfit, p, "occasion"));
   // Sized only now: an NT the data do not carry never allocates its series.
   x.assign(NT, p, 0.0);
   int next = 0;

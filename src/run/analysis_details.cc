@@ -125,11 +125,11 @@ void default_factor_names(ModelSpecification& s) {
 void rename_exploratory_factors(std::ostream& out, ModelSpecification& s) {
   if (target_is_unspecified(s.mtarget)) {
     default_factor_names(s);
-    out << "Note: Factor names and restrictions on parameters are disregarded for EFA." << '\n';
+    out << kExploratoryNamesNote << '\n';
   } else {
     s.tfnames = s.fnames;
     default_factor_names(s);
-    out << "Note: Restrictions on parameters are disregarded for an exploratory FA." << '\n';
+    out << kExploratoryTargetNote << '\n';
   }
   gap(out, 3);
 }

@@ -1,6 +1,15 @@
 #pragma once
 // The "Details of Analysis" section of the output file.
+#include <string_view>
+
 #include "run/run_state.h"
+
+// The notes every exploratory analysis gets in its details, whatever its
+// file says: the first without a loading target, the second with one.
+inline constexpr std::string_view kExploratoryNamesNote =
+    "Note: Factor names and restrictions on parameters are disregarded for EFA.";
+inline constexpr std::string_view kExploratoryTargetNote =
+    "Note: Restrictions on parameters are disregarded for an exploratory FA.";
 
 // Writes the settings of model 1 or 2 to run.output_unit() and settles what
 // the later phases rely on: the title is cut after its first ";", exploratory

@@ -3,15 +3,20 @@
 #include <unistd.h>
 
 #include <cfenv>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
+#include "run/analysis_details.h"
 #include "run/run_driver.h"
 #include "run/side_files.h"
 #include "util/fatal_stop.h"
 #include "util/fortran_format.h"
+#include "util/open_failure.h"
 #include "util/report_headings.h"
 #include "util/text_file.h"
 
@@ -42,14 +47,18 @@ void open_run_files(RunState& run) {
   if (files.input_file_name == files.output_file_name) stop_equal_names(run);
   const std::string input_path =
       resolve_file_name(files.input_file_name, kInputUnit, run.console_input(), run.console());
-  if (!run.units.input.open_existing_for_reading(input_path)) stop_with(run, "  ERROR: INPUT FILE CANNOT BE FOUND");
+  if (!run.units.input.open_existing_for_reading(input_path))
+    stop_with_lines(run.console(), std::string("  ERROR: INPUT FILE CANNOT BE FOUND\n") +
+                                       open_failure_line(input_path, OpenPurpose::read_existing));
   run.input = &run.units.input.io();
   const std::string output_path =
       resolve_file_name(files.output_file_name, kOutputUnit, run.console_input(), run.console());
   if (same_file(input_path, output_path)) stop_equal_names(run);
   const std::string base = side_file_base(files.input_file_name);
   if (!base.empty()) refuse_side_file_clash(side_file_names(base), input_path, output_path, run.console());
-  if (!run.units.output.open_replace_for_writing(output_path)) stop_with(run, "  ERROR: OUTPUT FILE CANNOT BE OPENED");
+  if (!run.units.output.open_replace_for_writing(output_path))
+    stop_with_lines(run.console(), std::string("  ERROR: OUTPUT FILE CANNOT BE OPENED\n") +
+                                       open_failure_line(output_path, OpenPurpose::write));
   run.output = &run.units.output.io();
 }
 
@@ -101,6 +110,29 @@ void write_computing_time(std::ostream& out, int t1, int t2) {
                   {H, M, static_cast<double>(S)});
 }
 
+void write_notes_pointer(std::ostream& console, const std::string& output_path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(output_path, error)) return;
+  std::ifstream in(output_path);
+  long count = 0;
+  long first = 0;
+  std::string line;
+  for (long number = 1; std::getline(in, line); ++number) {
+    const std::size_t text = line.find_first_not_of(' ');
+    if (text == std::string::npos || line.compare(text, 5, "Note:") != 0) continue;
+    // The standing notes of an exploratory analysis say nothing about the
+    // user's file; pointing to them would point to every such run.
+    const std::string_view note = std::string_view(line).substr(text);
+    if (note == kExploratoryNamesNote || note == kExploratoryTargetNote) continue;
+    if (count++ == 0) first = number;
+  }
+  if (count == 0) return;
+  console << " The output file " << output_path << " holds " << count
+          << (count == 1 ? " note, on line " : " notes, the first on line ") << first
+          << (count == 1 ? " (a line that begins with \"Note:\")." : " (lines that begin with \"Note:\").")
+          << std::endl;
+}
+
 void write_end_box(std::ostream& console) {
   const std::string rule = "o----------------------o";
   const std::string side = "|                      |";
@@ -128,6 +160,8 @@ int run_program(RunState& run, RunServices& services) {
   // Whatever was written stays on disk, also after a stop.
   if (run.output != nullptr) run.output->flush();
   if (run.report != nullptr) run.report->flush();
+  // The run may have gone on past notes the console never showed.
+  if (run.output != nullptr) write_notes_pointer(run.console(), run.units.output.path());
   run.console() << "Program Completed" << '\n' << "Press Enter to Continue." << std::endl;
   return status;
 }

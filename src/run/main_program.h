@@ -1,6 +1,7 @@
 #pragma once
 // The program's entry: the console dialogue and the timed run.
 #include <iosfwd>
+#include <string>
 
 #include "run/run_services.h"
 #include "run/run_state.h"
@@ -28,6 +29,14 @@ void write_startup_banner(std::ostream& out);
 // readings t1 and t2 (hundredths of a second since midnight); an end reading
 // below the start reading means the run went past midnight.
 void write_computing_time(std::ostream& out, int t1, int t2);
+
+// When the output file holds notes (lines that begin, after blanks, with
+// "Note:"), one console line that says how many and where: " The output
+// file <name> holds 2 notes, the first on line 9 (lines that begin with
+// "Note:")." The standing notes of every exploratory analysis do not count.
+// Nothing for a file without notes, or one that is not a regular file (a
+// device is never read back).
+void write_notes_pointer(std::ostream& console, const std::string& output_path);
 
 // The "END OF Corvantide" box on the console.
 void write_end_box(std::ostream& console);

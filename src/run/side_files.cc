@@ -7,6 +7,7 @@
 #include "run/run_state.h"
 #include "util/fatal_stop.h"
 #include "util/fortran_format.h"
+#include "util/open_failure.h"
 
 namespace {
 
@@ -79,15 +80,19 @@ RecordFile* record_file_of(RunUnits& units, int unit) {
   }
 }
 
-[[noreturn]] void stop_with(RunState& run, std::string_view message) {
-  stop_with_lines(run.console(), std::string(message) + '\n');
+// The unit's own message, then the line that names the file and the
+// system's reason.
+[[noreturn]] void stop_not_opened(RunState& run, std::string_view message, const std::string& path,
+                                  OpenPurpose purpose) {
+  stop_with_lines(run.console(), std::string(message) + '\n' + open_failure_line(path, purpose));
 }
 
 std::string path_of(const RunState& run, SideFile file) { return trim_trailing_blanks(run.files[file]); }
 
 // Opens an input unit on its first use.
 RecordFile& open_on_first_use(RunState& run, RecordFile& file, SideFile name, const char* message) {
-  if (!file.is_open() && !file.open_existing_for_reading(path_of(run, name))) stop_with(run, message);
+  if (!file.is_open() && !file.open_existing_for_reading(path_of(run, name)))
+    stop_not_opened(run, message, path_of(run, name), OpenPurpose::read_existing);
   return file;
 }
 
@@ -166,7 +171,7 @@ void open_side_file(RunState& run, int unit) {
     opened = entry.kind == UnitKind::binary_write ? file.open_create_for_writing(path)
                                                   : file.open_create_for_read_write(path);
   }
-  if (!opened) stop_with(run, entry.create_message);
+  if (!opened) stop_not_opened(run, entry.create_message, path, OpenPurpose::write);
 }
 
 void reopen_for_reading(RunState& run, int unit) {
@@ -174,7 +179,8 @@ void reopen_for_reading(RunState& run, int unit) {
   assert(entry.read_message != nullptr);
   RecordFile& file = *record_file_of(run.units, unit);
   file.close();
-  if (!file.open_existing_for_reading(path_of(run, entry.file))) stop_with(run, entry.read_message);
+  const std::string path = path_of(run, entry.file);
+  if (!file.open_existing_for_reading(path)) stop_not_opened(run, entry.read_message, path, OpenPurpose::read_existing);
 }
 
 void rewind_unit(RunState& run, int unit) {

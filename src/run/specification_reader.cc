@@ -27,16 +27,38 @@ bool is_blank(const std::string& line) { return line.find_first_not_of(' ') == s
   stop_with_lines(run.report_unit(), free_format_line({message}));
 }
 
-[[noreturn]] void stop_at_end_of_file(RunState& run, int model) {
-  refuse_paragraph(run, "The specification file ended before the *** line that ends model " + std::to_string(model) +
-                            "'s paragraphs.");
+// Where one reading of a model started: the last line read before it, so
+// that the second model's reading can say where it looked for the model.
+struct ReadingStart {
+  int model;
+  long after_line;
+};
+
+// The second model's reading meets a line without "=", or the end of the
+// file, before the model's first OPTIONS line when the file holds no second
+// model: the line that says what the nested-model test needs, and where the
+// reading ran out (what).
+std::string missing_second_model(RunState& run, const ReadingStart& start, const std::string& what) {
+  if (start.model != 2 || run.spec(2).options_seen != 0) return std::string();
+  return free_format_line({"The nested-model test (BOOTTEST = 2) needs a second model: its paragraphs and its own *** "
+                           "line after line " + std::to_string(start.after_line) +
+                           ", where the first model's paragraphs end, and before the data; " + what + "."});
+}
+
+[[noreturn]] void stop_at_end_of_file(RunState& run, const ReadingStart& start) {
+  write_free(run.console(), {std::string("Error Stop, Look at your output file")});
+  const long last = text_records_read(run.input_unit());
+  stop_with_lines(run.report_unit(),
+                  free_format_line({"The specification file ended before the *** line that ends model " +
+                                    std::to_string(start.model) + "'s paragraphs."}) +
+                      missing_second_model(run, start, "the file ends after line " + std::to_string(last)));
 }
 
 // Reads the next head line, skipping at most 49 blank lines: the 50th blank
 // line is taken as the head line (and then lacks its "=").
-void read_head_line(RunState& run, int model, std::string& line) {
+void read_head_line(RunState& run, const ReadingStart& start, std::string& line) {
   for (int read = 1;; ++read) {
-    if (!read_text_record(run.input_unit(), line)) stop_at_end_of_file(run, model);
+    if (!read_text_record(run.input_unit(), line)) stop_at_end_of_file(run, start);
     if (!is_blank(line) || read == kMaxBlankLines) return;
   }
 }
@@ -252,17 +274,20 @@ void read_input_specification(RunState& run, int model) {
   run.context.input_unit = 2;
   run.context.report_unit = 3;
   ReaderState state;
+  const ReadingStart start{model, text_records_read(run.input_unit())};
   std::string line;
   for (int heads = 0; heads < kMaxParagraphs; ++heads) {
-    read_head_line(run, model, line);
+    read_head_line(run, start, line);
     upper_case_line(line);
     if (is_end_marker(line)) break;
     run.report_unit() << line << '\n';
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos) {
       write_free(run.console(), {std::string("Error Stop")});
+      const long at = text_records_read(run.input_unit());
       stop_with_lines(run.report_unit(),
-                      free_format_line({std::string("The equal sign did not appear, check your input lines.")}));
+                      free_format_line({std::string("The equal sign did not appear, check your input lines.")}) +
+                          missing_second_model(run, start, "line " + std::to_string(at) + " holds no \"=\""));
     }
     const std::string head = paragraph_head(run, line, eq);
     if (!dispatch_paragraph(run, model, state, head, line, eq)) report_unrecognized_head(run, head);

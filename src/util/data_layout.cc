@@ -20,7 +20,7 @@ bool one_record_per_line(const FreeReadResult& read, int per_line) {
 }
 
 LayoutMisfit layout_misfit(const FreeReadResult& read, int per_line) {
-  assert(read.status == FreeReadStatus::ok);
+  assert(read.status == FreeReadStatus::ok || read.status == FreeReadStatus::end_of_file);
   for (std::size_t k = 0; k < read.lines.size(); ++k) {
     const FreeLineValues& line = read.lines[k];
     const int held = values_held(read, k);

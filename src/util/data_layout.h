@@ -24,9 +24,11 @@ struct LayoutMisfit {
 // True when the list's first line gave exactly per_line values.
 bool one_record_per_line(const FreeReadResult& read, int per_line);
 
-// Checks a list read with status ok (any other status is the caller's
-// error); per_line > 0 demands per_line values on every line, 0 checks only
-// the rest of the last line and the decimal commas.
+// Checks a list read with status ok, or one that the end of the file cut
+// short, whose lines then show the one a value is missing from (any other
+// status is the caller's error); per_line > 0 demands per_line values on
+// every line, 0 checks only the rest of the last line and the decimal
+// commas.
 LayoutMisfit layout_misfit(const FreeReadResult& read, int per_line);
 
 // "line 57 holds 7 values, but ..." for a misfit of a list whose records

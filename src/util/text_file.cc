@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 #include <streambuf>
+#include <string_view>
 
 #include "util/fatal_stop.h"
 
@@ -66,12 +67,22 @@ bool TextFile::open_existing_for_reading(const std::string& path) {
   if (!std::filesystem::is_regular_file(path, error)) return false;
   stream.open(path, std::ios::in);
   stream.iword(record_count_slot()) = 0;
-  return stream.is_open();
+  if (!stream.is_open()) return false;
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  char start[kByteOrderMark.size()] = {};
+  stream.read(start, static_cast<std::streamsize>(kByteOrderMark.size()));
+  const bool marked = stream.gcount() == static_cast<std::streamsize>(kByteOrderMark.size()) &&
+                      std::string_view(start, kByteOrderMark.size()) == kByteOrderMark;
+  first_line_at = marked ? static_cast<std::streamoff>(kByteOrderMark.size()) : 0;
+  stream.clear();
+  stream.seekg(first_line_at);
+  return true;
 }
 
 bool TextFile::open_replace_for_writing(const std::string& path) {
   close();
   file_path = path;
+  first_line_at = 0;
   stream.open(path, std::ios::out | std::ios::trunc);
   return stream.is_open();
 }
@@ -79,8 +90,9 @@ bool TextFile::open_replace_for_writing(const std::string& path) {
 void TextFile::rewind() {
   stream.iword(record_count_slot()) = 0;
   stream.clear();
-  stream.seekg(0);
+  // One file position serves reading and writing: the read position last.
   stream.seekp(0);
+  stream.seekg(first_line_at);
 }
 
 void TextFile::close() {

@@ -42,6 +42,8 @@ class TextFile {
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
+  // A UTF-8 byte-order mark at the start of the file (some editors write
+  // one) is skipped, here and by rewind: the first line reads as typed.
   bool open_existing_for_reading(const std::string& path);
   bool open_replace_for_writing(const std::string& path);  // created, or written from its start
   bool is_open() const { return stream.is_open(); }
@@ -55,6 +57,7 @@ class TextFile {
  private:
   std::fstream stream;
   std::string file_path;
+  std::streamoff first_line_at = 0;  // past a byte-order mark
 };
 
 // A stream that discards everything: the sink handed to routines that are to

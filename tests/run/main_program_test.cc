@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver_test_support.h"
+#include "run/analysis_details.h"
 #include "support/program_run.h"
 #include "support/text_files.h"
 #include "support/text_lines.h"
@@ -148,9 +149,11 @@ TEST_F(DialogueTest, RefusedNamesStopBeforeAnyFileIsWritten) {
       {"a side file would be the output file", input + "\n" + dir.path("study.bpk") + "\n",
        "  ERROR: SIDE FILE " + dir.path("study.bpk") + " IS THE OUTPUT FILE\n"},
       {"a missing input file", dir.path("missing.inp") + "\n" + dir.path("out.txt") + "\n",
-       "  ERROR: INPUT FILE CANNOT BE FOUND\n"},
+       "  ERROR: INPUT FILE CANNOT BE FOUND\n The file " + dir.path("missing.inp") +
+           " cannot be opened: no such file.\n"},
       {"an output file that cannot be made", input + "\n" + dir.path("no-such-dir/out.txt") + "\n",
-       "  ERROR: OUTPUT FILE CANNOT BE OPENED\n"},
+       "  ERROR: OUTPUT FILE CANNOT BE OPENED\n The file " + dir.path("no-such-dir/out.txt") +
+           " cannot be opened: no such folder " + dir.path("no-such-dir") + ".\n"},
       {"input ends before the answers", input + "\n",
        " ERROR: end of input while reading a file name\n"},
   };
@@ -220,6 +223,42 @@ TEST_F(DialogueTest, AStopsReasonIsCopiedIntoTheOutputFile) {
   EXPECT_EQ(read_text(dir.path("out.txt")), banner.str() + "details so far\n the reason, which the report holds\n");
   EXPECT_EQ(console.str(),
             std::string(kPrompts) + " Read in options\n Error Stop, Look at your output file\n" + kEndNotice);
+}
+
+// The console's pointer to the notes of the output file: how many, the line
+// of the first, nothing without notes; the standing notes of exploratory
+// analyses are not counted.
+TEST(NotesPointer, CountsTheNotesAndNamesTheFirstLine) {
+  ScratchDirectory dir;
+  const std::string file = dir.path("out.txt");
+  const std::string one = " The output file " + file + " holds 1 note, on line ";
+  const std::string some = " (lines that begin with \"Note:\").\n";
+  struct Case {
+    const char* what;
+    std::string output;
+    std::string console;
+  };
+  const Case cases[] = {
+      {"no note", "Details\nNotes are kept below\n Note that\n", ""},
+      {"one note", "Details\n\nNote: the OPTIONS key X is not known and is ignored.\n",
+       one + "3 (a line that begins with \"Note:\").\n"},
+      {"notes in free format and in columns", "a\n Note: one\nb\nNote: two\n   Note:three\n",
+       " The output file " + file + " holds 3 notes, the first on line 2" + some},
+      {"the standing notes of exploratory analyses",
+       std::string(kExploratoryNamesNote) + "\n" + std::string(kExploratoryTargetNote) + "\nNote: a real one\n",
+       one + "3 (a line that begins with \"Note:\").\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_text(file, c.output);
+    std::ostringstream console;
+    write_notes_pointer(console, file);
+    EXPECT_EQ(console.str(), c.console);
+  }
+  std::ostringstream console;
+  write_notes_pointer(console, dir.path("missing.txt"));
+  write_notes_pointer(console, "/dev/zero");
+  EXPECT_EQ(console.str(), "") << "a missing file and a device are not read";
 }
 
 // End-to-end runs of the built program in a scratch directory, with the
@@ -300,7 +339,8 @@ TEST_F(ProgramRunTest, RefusedRunsEndWithTheirMessageAndStatusOne) {
       {"equal names", "x.inp\nx.inp\n", "  OUTPUT FILE AND INPUT FILE MUST HAVE DIFFERENT NAMES\n"},
       {"the input file as ./x.inp", "x.inp\n./x.inp\n", "  OUTPUT FILE AND INPUT FILE MUST HAVE DIFFERENT NAMES\n"},
       {"a side file as ./x.tou", "x.inp\n./x.tou\n", "  ERROR: SIDE FILE x.tou IS THE OUTPUT FILE\n"},
-      {"a missing input file", "y.inp\nout.txt\n", "  ERROR: INPUT FILE CANNOT BE FOUND\n"},
+      {"a missing input file", "y.inp\nout.txt\n",
+       "  ERROR: INPUT FILE CANNOT BE FOUND\n The file y.inp cannot be opened: no such file.\n"},
       {"an input name without extension", "noext\nout.txt\n",
        " Please include the extension in the input file name\n"},
   };

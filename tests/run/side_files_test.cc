@@ -119,38 +119,41 @@ class UnitTableTest : public ::testing::Test {
 TEST_F(UnitTableTest, EveryFailedOpeningNamesItsFile) {
   struct Case {
     int unit;
+    const char* extension;
     const char* message;
   };
   const Case creating[] = {
-      {kReportUnit, "  ERROR: GOF FILE CANNOT BE OPENED"},
-      {kTableUnit, "  ERROR: TOU FILE CANNOT BE OPENED"},
-      {kTestValuesUnit, "  ERROR: TTS FILE CANNOT BE OPENED"},
-      {kRScriptUnit, "  ERROR: OUTPUT RSCRIPT FILE CANNOT BE OPENED"},
-      {kFittedModelUnit, "  ERROR: SPS FILE CANNOT BE OPENED"},
-      {kRawSeriesUnit, "  ERROR: SRD FILE CANNOT BE OPENED"},
-      {kThresholdUnit, "  ERROR: STE FILE CANNOT BE OPENED"},
-      {kSampleResultsUnit, "  ERROR: SPB FILE CANNOT BE OPENED"},
-      {kSampleLaggedUnit, "  ERROR: OUTPUT SLC FILE CANNOT BE OPENED"},
-      {kBootstrapSamplesUnit, "  ERROR: OUTPUT BLC FILE CANNOT BE OPENED"},
-      {kBootstrapResultsUnit, "  ERROR: OUTPUT BPB FILE CANNOT BE OPENED"},
-      {kSampleExportUnit, "  ERROR: SPK FILE CANNOT BE OPENED"},
-      {kBootstrapExportUnit, "  ERROR: BPK FILE CANNOT BE OPENED"},
+      {kReportUnit, "gof", "  ERROR: GOF FILE CANNOT BE OPENED"},
+      {kTableUnit, "tou", "  ERROR: TOU FILE CANNOT BE OPENED"},
+      {kTestValuesUnit, "tts", "  ERROR: TTS FILE CANNOT BE OPENED"},
+      {kRScriptUnit, "r", "  ERROR: OUTPUT RSCRIPT FILE CANNOT BE OPENED"},
+      {kFittedModelUnit, "sps", "  ERROR: SPS FILE CANNOT BE OPENED"},
+      {kRawSeriesUnit, "srd", "  ERROR: SRD FILE CANNOT BE OPENED"},
+      {kThresholdUnit, "ste", "  ERROR: STE FILE CANNOT BE OPENED"},
+      {kSampleResultsUnit, "spb", "  ERROR: SPB FILE CANNOT BE OPENED"},
+      {kSampleLaggedUnit, "slc", "  ERROR: OUTPUT SLC FILE CANNOT BE OPENED"},
+      {kBootstrapSamplesUnit, "blc", "  ERROR: OUTPUT BLC FILE CANNOT BE OPENED"},
+      {kBootstrapResultsUnit, "bpb", "  ERROR: OUTPUT BPB FILE CANNOT BE OPENED"},
+      {kSampleExportUnit, "spk", "  ERROR: SPK FILE CANNOT BE OPENED"},
+      {kBootstrapExportUnit, "bpk", "  ERROR: BPK FILE CANNOT BE OPENED"},
   };
   use_base(dir.path("missing-directory/run."));
   for (const Case& c : creating) {
     SCOPED_TRACE(c.message);
     console.str("");
     EXPECT_THROW(open_side_file(run, c.unit), FatalStop);
-    EXPECT_EQ(console.str(), std::string(c.message) + "\n");
+    EXPECT_EQ(console.str(), std::string(c.message) + "\n The file " + dir.path("missing-directory/run.") +
+                                 c.extension + " cannot be opened: no such folder " + dir.path("missing-directory") +
+                                 ".\n");
   }
 
   // Reopening for reading needs the file that was written.
   const Case reading[] = {
-      {kFittedModelUnit, "  ERROR: SPS FILE CANNOT BE OPENED"},
-      {kRawSeriesUnit, "  ERROR: SRD FILE CANNOT BE OPENED"},
-      {kThresholdUnit, "  ERROR: STE FILE CANNOT BE OPENED"},
-      {kSampleLaggedUnit, "  ERROR: INPUT SLC FILE CANNOT BE OPENED"},
-      {kBootstrapSamplesUnit, "  ERROR: INPUT BLC FILE CANNOT BE OPENED"},
+      {kFittedModelUnit, "sps", "  ERROR: SPS FILE CANNOT BE OPENED"},
+      {kRawSeriesUnit, "srd", "  ERROR: SRD FILE CANNOT BE OPENED"},
+      {kThresholdUnit, "ste", "  ERROR: STE FILE CANNOT BE OPENED"},
+      {kSampleLaggedUnit, "slc", "  ERROR: INPUT SLC FILE CANNOT BE OPENED"},
+      {kBootstrapSamplesUnit, "blc", "  ERROR: INPUT BLC FILE CANNOT BE OPENED"},
   };
   use_base(dir.path("run."));
   for (const Case& c : reading) {
@@ -159,7 +162,8 @@ TEST_F(UnitTableTest, EveryFailedOpeningNamesItsFile) {
     std::filesystem::remove(record_unit(run, c.unit).path());
     console.str("");
     EXPECT_THROW(reopen_for_reading(run, c.unit), FatalStop);
-    EXPECT_EQ(console.str(), std::string(c.message) + "\n");
+    EXPECT_EQ(console.str(), std::string(c.message) + "\n The file " + dir.path("run.") + c.extension +
+                                 " cannot be opened: no such file.\n");
   }
 }
 
@@ -207,10 +211,12 @@ TEST_F(UnitTableTest, OnlyFilesThisRunOpenedAreDeleted) {
 
 TEST_F(UnitTableTest, StartValuesAndPopulationThresholdsOpenOnFirstUse) {
   EXPECT_THROW(record_unit(run, kStartValuesUnit), FatalStop);
-  EXPECT_EQ(console.str(), "  ERROR: STV FILE CANNOT BE OPENED\n");
+  EXPECT_EQ(console.str(), "  ERROR: STV FILE CANNOT BE OPENED\n The file " + dir.path("run.stv") +
+                               " cannot be opened: no such file.\n");
   console.str("");
   EXPECT_THROW(record_unit(run, kPopulationThresholdUnit), FatalStop);
-  EXPECT_EQ(console.str(), "  ERROR: PTH FILE CANNOT BE OPENED\n");
+  EXPECT_EQ(console.str(), "  ERROR: PTH FILE CANNOT BE OPENED\n The file " + dir.path("run.pth") +
+                               " cannot be opened: no such file.\n");
 
   // An earlier run's fitted models, copied to the stv name, are read in order.
   {

@@ -5,6 +5,7 @@
 // console says, the output file it names holds the reason of a stop.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -61,6 +62,10 @@ struct Mistake {
   std::function<std::string(SpecificationLines&)> make;
   int where;
   int status;
+  // The answers typed at the prompts; empty for <example>.inp and <example>.out.
+  std::string answers = {};
+  // A folder made in the run's directory before the run.
+  std::string folder = {};
 };
 
 const std::string kLookAtOutput = "Error Stop, Look at your output file";
@@ -69,6 +74,29 @@ const std::string kCorError = " ERROR: the lagged correlation matrices of data s
 const std::string kCaseError = "*** Data set 1, individual 1: case ";
 
 std::string line_text(int number) { return "line " + std::to_string(number); }
+
+// Drops the last value of the k-th data line, which holds MV = per_line.
+std::function<std::string(SpecificationLines&)> one_value_short(int k, int per_line, const std::string& prefix,
+                                                                const std::string& record) {
+  return [=](SpecificationLines& s) {
+    std::string& line = s.line(s.data_line(k));
+    line.erase(line.find_last_of(' ', line.find_last_not_of(' ')));
+    return prefix + line_text(s.data_line(k)) + " holds " + std::to_string(per_line - 1) +
+           " values, but the first line of the block holds MV = " + std::to_string(per_line) + " (one " + record +
+           " per line), so every line of the block must hold " + std::to_string(per_line) + ".";
+  };
+}
+
+int last_data_line(const SpecificationLines& s) { return static_cast<int>(s.lines.size()) - s.data_line(0); }
+
+// The line that says what BOOTTEST = 2 needs when the file holds one model;
+// the first model's paragraphs end on its "***" line.
+std::string second_model_needed(const SpecificationLines& s, const std::string& where) {
+  return " The nested-model test (BOOTTEST = 2) needs a second model: its paragraphs and its own *** line after "
+         "line " +
+         std::to_string(s.data_line(0)) + ", where the first model's paragraphs end, and before the data; " + where +
+         ".";
+}
 
 // Writes a value after the last one of the k-th data line.
 std::function<std::string(SpecificationLines&)> one_value_too_many(int k, const std::string& prefix,
@@ -135,6 +163,71 @@ const Mistake kMistakes[] = {
        return std::string(" The value of the option NT is not an integer: 2OO");
      },
      kOutput | kReport, 1},
+    // Messages that send the user to the place of the mistake.
+    {"a byte-order mark before the first head", "lagged_cor",
+     [](SpecificationLines& s) {
+       s.line(1) = "\xEF\xBB\xBF" + s.line(1);
+       return std::string(" * ONE-FACTOR AR(2) MODEL FITTED TO LAGGED CORRELATION MATRICES; *");
+     },
+     kOutput | kReport, 0},
+    {"a raw data line one value short, in a block that ends the file", "exploratory_raw",
+     one_value_short(30, 6, kRawError, "occasion"), kConsole | kOutput | kReport, 1},
+    {"the last raw data line one value short", "exploratory_raw",
+     [](SpecificationLines& s) { return one_value_short(last_data_line(s), 6, kRawError, "occasion")(s); },
+     kConsole | kOutput | kReport, 1},
+    {"the last ordinal case one code short", "ordinal_polychor",
+     [](SpecificationLines& s) {
+       return one_value_short(last_data_line(s), 4, kCaseError + std::to_string(last_data_line(s)) +
+                                                        " could not be read: ",
+                              "case")(s);
+     },
+     kConsole | kOutput | kReport, 1},
+    {"a correlation row one value short, in matrices that end the file", "lagged_cor",
+     one_value_short(9, 4, kCorError, "matrix row"), kConsole | kOutput | kReport, 1},
+    {"BOOTTEST = 2 with one model", "lagged_cor",
+     [](SpecificationLines& s) {
+       s.replace("KILLFILE=0;", "KILLFILE=0, BOOTTEST=2;");
+       return second_model_needed(s, line_text(s.data_line(1)) + " holds no \"=\"");
+     },
+     kOutput | kReport, 1},
+    {"BOOTTEST = 2 with one model and no data", "lagged_cor",
+     [](SpecificationLines& s) {
+       s.replace("KILLFILE=0;", "KILLFILE=0, BOOTTEST=2;");
+       s.lines.resize(static_cast<std::size_t>(s.data_line(0)));
+       return second_model_needed(s, "the file ends after " + line_text(s.data_line(0)));
+     },
+     kOutput | kReport, 1},
+    {"an output file in a folder that does not exist", "lagged_cor",
+     [](SpecificationLines&) {
+       return std::string("  ERROR: OUTPUT FILE CANNOT BE OPENED\n The file no_such_folder/lagged_cor.out cannot be "
+                          "opened: no such folder no_such_folder.");
+     },
+     kConsole, 1, "lagged_cor.inp\nno_such_folder/lagged_cor.out\n"},
+    {"an input name that is a folder", "lagged_cor",
+     [](SpecificationLines&) {
+       return std::string("  ERROR: INPUT FILE CANNOT BE FOUND\n The file runs.inp cannot be opened: it is a folder.");
+     },
+     kConsole, 1, "runs.inp\nlagged_cor.out\n", "runs.inp"},
+    {"a side file name that is a folder", "lagged_cor",
+     [](SpecificationLines&) {
+       return std::string("  ERROR: GOF FILE CANNOT BE OPENED\n The file lagged_cor.gof cannot be opened: it is a "
+                          "folder.");
+     },
+     kConsole | kOutput, 1, "", "lagged_cor.gof"},
+    {"an unknown key: the console points to its note", "lagged_cor",
+     [](SpecificationLines& s) {
+       s.replace("KILLFILE=0;", "KILLFILE=0, BOOTYPE=MBB;");
+       return std::string(" The output file lagged_cor.out holds 1 note, on line ");
+     },
+     kConsole, 0},
+    {"two unknown keys and a stop in the data: the console counts the notes", "lagged_cor",
+     [](SpecificationLines& s) {
+       s.replace("KILLFILE=0;", "KILLFILE=0, BOOTYPE=MBB, NLGA=2;");
+       s.line(s.data_line(3)) = " 0.5 0.4 x 0.3";
+       return std::string(" The output file lagged_cor.out holds 2 notes, the first on line ");
+     },
+     kConsole, 1},
+
     // The reading goes on after a head it does not know; the console sends
     // the user to the output file.
     {"a misspelt head", "lagged_cor",
@@ -295,9 +388,17 @@ struct RunResult {
   std::string report;
 };
 
-RunResult run_on(const std::string& name, const std::string& text) {
-  const ProgramRun run(name, text);
-  return {run.status, run.console, read_text(run.path("out")), run.report};
+RunResult run_on(const std::string& name, const std::string& text, const std::string& answers = "",
+                 const std::string& folder = "") {
+  ScratchDirectory scratch;
+  write_text(scratch.path(name + ".inp"), text);
+  if (!folder.empty()) std::filesystem::create_directory(scratch.path(folder));
+  RunResult r;
+  r.status = run_program_in(scratch.dir(), answers.empty() ? name + ".inp\n" + name + ".out\n" : answers);
+  r.console = read_text(scratch.path("console.txt"));
+  r.output = read_text(scratch.path(name + ".out"));
+  r.report = read_text(scratch.path(name + ".gof"));
+  return r;
 }
 
 bool holds(const std::string& text, const std::string& message) { return text.find(message) != std::string::npos; }
@@ -307,7 +408,7 @@ TEST(UserMistakes, EachGivesItsMessageWhereTheUserLooksAndItsExitStatus) {
     SCOPED_TRACE(m.what);
     SpecificationLines spec = example_lines(m.example);
     const std::string message = m.make(spec);
-    const RunResult r = run_on(m.example, spec.text());
+    const RunResult r = run_on(m.example, spec.text(), m.answers, m.folder);
     EXPECT_EQ(r.status, m.status) << r.console;
     EXPECT_EQ(holds(r.console, message), (m.where & kConsole) != 0) << message << "\n--- console:\n" << r.console;
     EXPECT_EQ(holds(r.output, message), (m.where & kOutput) != 0) << message << "\n--- output:\n" << r.output;

@@ -51,6 +51,39 @@ TEST(DataLayout, OneRecordPerLineOnlyWhenTheFirstLineHoldsOne) {
   }
 }
 
+// A list that the end of the file cuts short: its short line is found as
+// in a list with more data after it, and a list of full lines has none.
+TEST(DataLayout, AListCutShortByTheEndOfTheFileShowsItsShortLine) {
+  using Kind = LayoutMisfit::Kind;
+  struct Case {
+    const char* what;
+    const char* text;
+    int per_line;
+    LayoutMisfit misfit;
+  };
+  const Case cases[] = {
+      {"the last line one value short", "1 2 3\n4 5 6\n7 8\n", 3, {Kind::count, 4, 2}},
+      {"an earlier line one value short", "1 2 3\n4 5\n6 7 8\n", 3, {Kind::count, 3, 2}},
+      {"full lines, one record missing", "1 2 3\n4 5 6\n", 3, {}},
+      {"free layout", "1 2 3 4\n5 6\n", 0, {}},
+      {"a decimal comma", "1 2 3\n4,5 6 7\n", 3, {Kind::decimal_comma, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::istringstream in(std::string("OPTIONS = ...\n") + c.text);
+    std::string head;
+    ASSERT_TRUE(read_text_record(in, head));
+    std::vector<double> values;
+    const FreeReadResult read = read_free_reals(in, 12, values);
+    ASSERT_EQ(read.status, FreeReadStatus::end_of_file);
+    EXPECT_EQ(one_record_per_line(read, 3), c.per_line == 3);
+    const LayoutMisfit misfit = layout_misfit(read, c.per_line);
+    EXPECT_EQ(misfit.kind, c.misfit.kind);
+    EXPECT_EQ(misfit.line, c.misfit.line);
+    EXPECT_EQ(misfit.values, c.misfit.values);
+  }
+}
+
 TEST(DataLayout, MessagesNameTheLineAndTheCounts) {
   using Kind = LayoutMisfit::Kind;
   EXPECT_EQ(describe_misfit({Kind::count, 57, 7}, 6, "occasion"),

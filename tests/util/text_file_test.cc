@@ -133,6 +133,37 @@ TEST_F(TextFileTest, WritesReplacesRewindsAndReads) {
   EXPECT_EQ(text_records_read(in.io()), 0);
 }
 
+// Editors on some systems begin a UTF-8 file with a byte-order mark; only
+// one at the very start is skipped, on opening and on every rewind.
+TEST_F(TextFileTest, AByteOrderMarkAtTheStartIsSkipped) {
+  const std::string kMark = "\xEF\xBB\xBF";
+  const struct {
+    const char* what;
+    std::string text;
+    std::string first;  // the first line, none when empty
+  } cases[] = {
+      {"a mark before the first line", kMark + "TITLE = x\nOPTIONS\n", "TITLE = x"},
+      {"no mark", "TITLE = x\n", "TITLE = x"},
+      {"a mark alone", kMark, ""},
+      {"a mark later in the line", "TITLE" + kMark + "\n", "TITLE" + kMark},
+      {"a second mark", kMark + kMark + "TITLE\n", kMark + "TITLE"},
+      {"the first two bytes of a mark", "\xEF\xBBTITLE\n", "\xEF\xBBTITLE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_text(path("spec.inp"), c.text);
+    TextFile in;
+    ASSERT_TRUE(in.open_existing_for_reading(path("spec.inp")));
+    for (int pass = 1; pass <= 2; ++pass) {
+      SCOPED_TRACE(pass);
+      std::string record;
+      EXPECT_EQ(read_text_record(in.io(), record), !c.first.empty());
+      EXPECT_EQ(trim_trailing_blanks(record), c.first);
+      in.rewind();
+    }
+  }
+}
+
 TEST_F(TextFileTest, MissingFilesAndDirectoriesAreNotOpened) {
   TextFile in;
   EXPECT_FALSE(in.open_existing_for_reading(path("missing.txt")));
