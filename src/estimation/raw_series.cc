@@ -55,12 +55,12 @@ void read_block(std::istream& input_unit, std::ostream& report, std::ostream& co
 
 }  // namespace
 
-void write_raw_series_record(RecordFile& srd, const Matrix& x) {
-  write_record_fields(srd, raw_series_fields, x, x.rows(), x.cols());
+void write_raw_series_record(RecordFile& srd, const Matrix& x, std::ostream& console) {
+  write_record_fields(srd, console, raw_series_fields, x, x.rows(), x.cols());
 }
 
-bool read_raw_series_record(RecordFile& srd, int NT, int p, Matrix& x) {
-  return read_record_fields(srd, raw_series_fields, x, NT, p);
+bool read_raw_series_record(RecordFile& srd, int NT, int p, Matrix& x, std::ostream& console) {
+  return read_record_fields(srd, console, raw_series_fields, x, NT, p);
 }
 
 void EstimationEngine::lagged_covariances_from_raw(std::istream& input_unit, RecordFile& srd, std::ostream& report,
@@ -76,7 +76,7 @@ void EstimationEngine::lagged_covariances_from_raw(std::istream& input_unit, Rec
   Matrix x;
   Vector meanx(p, 0.0);
   read_block(input_unit, report, console, label, NT, p, x);
-  write_raw_series_record(srd, x);
+  write_raw_series_record(srd, x, console);
 
   const double reciprocal = 1.0 / NT;
   for (int j = 1; j <= p; ++j) {

@@ -1,11 +1,13 @@
-#include <cmath>
-#include <sstream>
-#include <string>
+#include "estimation/raw_series.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iostream>
+#include <sstream>
+#include <string>
+
 #include "estimation/estimation_engine.h"
-#include "estimation/raw_series.h"
 #include "support/engine_test_models.h"
 #include "support/scratch_directory.h"
 #include "util/fatal_stop.h"
@@ -60,13 +62,13 @@ TEST_F(LaggedCovariancesFromRaw, TwoProportionalSeries) {
   // The records keep the values as read, variable after variable.
   srd.rewind();
   Matrix x;
-  ASSERT_TRUE(read_raw_series_record(srd, 4, 2, x));
+  ASSERT_TRUE(read_raw_series_record(srd, 4, 2, x, std::cout));
   const double first[] = {1, 2, 3, 4, 2, 4, 6, 8};
   for (int e = 0; e < 8; ++e) EXPECT_EQ(x.data()[e], first[e]) << e;
-  ASSERT_TRUE(read_raw_series_record(srd, 4, 2, x));
+  ASSERT_TRUE(read_raw_series_record(srd, 4, 2, x, std::cout));
   EXPECT_EQ(x(2, 1), 30.0);
   EXPECT_EQ(x(1, 2), 20.0);
-  EXPECT_FALSE(read_raw_series_record(srd, 4, 2, x));
+  EXPECT_FALSE(read_raw_series_record(srd, 4, 2, x, std::cout));
 }
 
 // A constant variable is flagged and keeps its scale (zeros, no division by
