@@ -158,12 +158,13 @@ void ModelAnalysis::read_raw_series(int s, int width) {
                                      spec.nt, spec.CSD, 1, RawBlockLabel{observed_data_sets, s}, Sigma, SmallSD,
                                      &means_and_sds);
   const NameList& names = width == spec.mv ? spec.mnames : specified_mnames;
-  require_finite_lagged_matrices(Sigma, names, data_set_label(s), report, run.console());
   Matrix MeanSD(2, width);
   for (int j = 1; j <= width; ++j) {
     MeanSD(1, j) = means_and_sds(j, 1);
     MeanSD(2, j) = means_and_sds(j, 2);
   }
+  require_series_variances(MeanSD, SmallSD, names, data_set_label(s), report, run.console());
+  require_finite_lagged_matrices(Sigma, names, data_set_label(s), report, run.console());
   print_means_and_sds(report, MeanSD, names, spec.NDECIMAL);
 }
 

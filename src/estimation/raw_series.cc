@@ -53,6 +53,12 @@ void read_block(std::istream& input_unit, std::ostream& report, std::ostream& co
   }
 }
 
+bool all_equal(const Matrix& x, int j) {
+  for (int t = 2; t <= x.rows(); ++t)
+    if (x(t, j) != x(1, j)) return false;
+  return true;
+}
+
 }  // namespace
 
 void write_raw_series_record(RecordFile& srd, const Matrix& x, std::ostream& console) {
@@ -83,6 +89,10 @@ void EstimationEngine::lagged_covariances_from_raw(std::istream& input_unit, Rec
     double sum = 0.0;
     for (int t = 1; t <= NT; ++t) sum += x(t, j);
     meanx(j) = reciprocal * sum;
+    // A series of equal values has no variance, but its rounded mean can
+    // miss the values by an ulp and leave it a variance of rounding errors,
+    // which a CSD of 0 would scale to correlations.
+    if (all_equal(x, j)) meanx(j) = x(1, j);
     for (int t = 1; t <= NT; ++t) x(t, j) -= meanx(j);
   }
   // Later occasion in the row index; the divisor is NT at every lag.

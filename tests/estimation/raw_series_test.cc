@@ -100,6 +100,31 @@ TEST_F(LaggedCovariancesFromRaw, ConstantVariableLongLagsAndNoRescaling) {
   }
 }
 
+// Equal values whose rounded mean misses them (0.7 and 123.456 over three
+// occasions) have no variance all the same: mean the value, SD 0, a flag
+// whatever small cutoff, and zeros in every lag.
+TEST_F(LaggedCovariancesFromRaw, EqualValuesHaveNoVarianceWhateverTheRoundingOfTheirMean) {
+  for (const double value : {5.0, 0.7, 123.456}) {
+    SCOPED_TRACE(value);
+    std::ostringstream text;
+    text.precision(17);
+    for (const double other : {1.0, 2.0, 4.0}) text << other << ' ' << value << '\n';
+    std::istringstream input(text.str());
+    LaggedArray Sigma;
+    IntVector flags;
+    Matrix MeanSD(2, 2, 0.0);
+    read(input, 3, 2, 1, 1, Sigma, flags, &MeanSD);
+    EXPECT_EQ(MeanSD(2, 1), value);
+    EXPECT_EQ(MeanSD(2, 2), 0.0);
+    EXPECT_EQ(flags(2), 1);
+    for (int k = 0; k <= 1; ++k)
+      for (int j = 1; j <= 2; ++j) {
+        EXPECT_EQ(Sigma(k, 2, j), 0.0) << k;
+        EXPECT_EQ(Sigma(k, j, 2), 0.0) << k;
+      }
+  }
+}
+
 // A block with fewer than NT * MV values is a read error that names the
 // data set, never a series padded with zeros.
 TEST_F(LaggedCovariancesFromRaw, ShortOrUnreadableBlockStopsTheRun) {

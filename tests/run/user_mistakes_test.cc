@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,24 @@ const std::string kCorError = " ERROR: the lagged correlation matrices of data s
 const std::string kCaseError = "*** Data set 1, individual 1: case ";
 
 std::string line_text(int number) { return "line " + std::to_string(number); }
+
+// The exploratory example with CSD = 0 and its third series made constant,
+// at a value whose rounded mean misses it; without_names drops MNAMES.
+std::string constant_series_kept(SpecificationLines& s, bool without_names) {
+  s.replace("KILLFILE=0;", "KILLFILE=0, CSD=0;");
+  for (int k = 1; k <= 200; ++k) {
+    std::string& line = s.line(s.data_line(k));
+    std::istringstream values(line);
+    std::vector<std::string> v{std::istream_iterator<std::string>(values), {}};
+    v.at(2) = "0.7";
+    line.clear();
+    for (const std::string& x : v) line += "  " + x;
+  }
+  if (without_names) std::erase_if(s.lines, [](const std::string& l) { return l.rfind("MNAMES", 0) == 0; });
+  return std::string(" ERROR: variable ") + (without_names ? "number 3" : "V3 (number 3)") +
+         " of data set 1, individual 1 has no variance: its standard deviation is 0, and its series cannot be "
+         "scaled to correlations";
+}
 
 // Writes a value after the last one of the k-th data line.
 std::function<std::string(SpecificationLines&)> one_value_too_many(int k, const std::string& prefix,
@@ -269,6 +289,12 @@ const Mistake kMistakes[] = {
                                                       "values 3 and 14); write 3.14.";
      },
      kConsole | kOutput | kReport, 1},
+
+    // A series without variance, kept by CSD = 0.
+    {"a constant series kept", "exploratory_raw", [](SpecificationLines& s) { return constant_series_kept(s, false); },
+     kConsole | kOutput | kReport, 1},
+    {"a constant series kept without MNAMES", "exploratory_raw",
+     [](SpecificationLines& s) { return constant_series_kept(s, true); }, kConsole | kOutput | kReport, 1},
 };
 
 // The run with the output file <name>.out beside the input file.
