@@ -82,7 +82,7 @@ void ModelAnalysis::report_final_estimates() {
                                    .loadfix_fake = fit.loadfix_fake,
                                    .rho = spec.rhoval,
                                    .xi = spec.xival};
-    ::write_fitted_model_record(record_unit(run, kFittedModelUnit), record, fitted_model_sizes());
+    ::write_fitted_model_record(record_unit(run, kFittedModelUnit), record, fitted_model_sizes(), run.console());
   }
   report_variance_tables();
   const StpconCounters& counters = final_iteration().stpcon_counters();
@@ -208,7 +208,7 @@ void ModelAnalysis::write_fitted_model_record() {
                                  .loadfix_fake = fit.loadfix_fake,
                                  .rho = spec.rhoval,
                                  .xi = spec.xival};
-  ::write_fitted_model_record(record_unit(run, kFittedModelUnit), record, fitted_model_sizes());
+  ::write_fitted_model_record(record_unit(run, kFittedModelUnit), record, fitted_model_sizes(), run.console());
 }
 
 ModelRecordSizes ModelAnalysis::fitted_model_sizes() const {
@@ -220,7 +220,7 @@ void ModelAnalysis::write_fit_result_record(const Matrix& loadings, const Matrix
   if (spec.nar + spec.nma == 0) return;
   const FitResultRecord record{NFLAG, fit_value, loadings, spec.epsval, psi, A, B, phi, BootTheta11};
   ::write_fit_result_record(record_unit(run, results_unit_of_call), record,
-                            ModelRecordSizes{spec.mv, spec.nf, spec.nar, spec.nma, L});
+                            ModelRecordSizes{spec.mv, spec.nf, spec.nar, spec.nma, L}, run.console());
 }
 
 void ModelAnalysis::note_printout_tests(bool ar_not_stationary, bool ma_not_identified) {

@@ -19,8 +19,9 @@ constexpr auto fit_result_fields = [](auto& f, auto& r, const ModelRecordSizes& 
 
 }  // namespace
 
-void write_fit_result_record(RecordFile& file, const FitResultRecord& record, const ModelRecordSizes& sizes) {
-  write_model_record(file, fit_result_fields, record, sizes);
+void write_fit_result_record(RecordFile& file, const FitResultRecord& record, const ModelRecordSizes& sizes,
+                             std::ostream& console) {
+  write_model_record(file, fit_result_fields, record, sizes, console);
 }
 
 FitResultRecord read_fit_result_record(RecordFile& file, const ModelRecordSizes& sizes, std::ostream& console) {

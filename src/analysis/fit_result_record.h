@@ -38,8 +38,10 @@ struct FitResultRecord {
 };
 
 // Appends the record; phi may hold more lags than sizes.L, of which lags
-// 0..L are written. Nothing is written when a = q = 0.
-void write_fit_result_record(RecordFile& file, const FitResultRecord& record, const ModelRecordSizes& sizes);
+// 0..L are written. Nothing is written when a = q = 0. A write the system
+// refuses stops the run with a line on console.
+void write_fit_result_record(RecordFile& file, const FitResultRecord& record, const ModelRecordSizes& sizes,
+                             std::ostream& console);
 
 // Reads the next record at the given sizes (a + q > 0). The end of the file,
 // and a record whose length differs from the sizes' payload, stop the run

@@ -25,8 +25,9 @@ constexpr auto fitted_model_fields = [](auto& f, auto& r, const ModelRecordSizes
 
 }  // namespace
 
-void write_fitted_model_record(RecordFile& file, const FittedModelRecord& record, const ModelRecordSizes& sizes) {
-  write_model_record(file, fitted_model_fields, record, sizes);
+void write_fitted_model_record(RecordFile& file, const FittedModelRecord& record, const ModelRecordSizes& sizes,
+                               std::ostream& console) {
+  write_model_record(file, fitted_model_fields, record, sizes, console);
 }
 
 FittedModelRecord read_fitted_model_record(RecordFile& file, const ModelRecordSizes& sizes, std::ostream& console) {

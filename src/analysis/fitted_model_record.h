@@ -31,11 +31,13 @@ struct ModelRecordSizes {
 // a record's field list (util/record_file.h): a model without AR and MA
 // weights (a = q = 0) has no record, so nothing is written, and its reader
 // is not called. The reader stops the run, naming the record's number and
-// the file, when the record is missing or of another size.
+// the file on console, when the record is missing or of another size; the
+// writer, when the system refuses the write.
 template <typename Fields, typename Record>
-void write_model_record(RecordFile& file, const Fields& fields, const Record& record, const ModelRecordSizes& sizes) {
+void write_model_record(RecordFile& file, const Fields& fields, const Record& record, const ModelRecordSizes& sizes,
+                        std::ostream& console) {
   if (sizes.a + sizes.q == 0) return;
-  write_record_fields(file, fields, record, sizes);
+  write_record_fields(file, console, fields, record, sizes);
 }
 template <typename Record, typename Fields>
 Record read_model_record(RecordFile& file, std::string_view kind, const Fields& fields, const ModelRecordSizes& sizes,
@@ -63,8 +65,10 @@ struct FittedModelRecord {
 };
 
 // Appends the record; phi may hold more lags than sizes.L, of which lags
-// 0..L are written. Nothing is written when a = q = 0.
-void write_fitted_model_record(RecordFile& file, const FittedModelRecord& record, const ModelRecordSizes& sizes);
+// 0..L are written. Nothing is written when a = q = 0. A write the system
+// refuses stops the run with a line on console.
+void write_fitted_model_record(RecordFile& file, const FittedModelRecord& record, const ModelRecordSizes& sizes,
+                               std::ostream& console);
 
 // Reads the next record at the given sizes (a + q > 0). The end of the file,
 // and a record whose length differs from the sizes' payload, stop the run

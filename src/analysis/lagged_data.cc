@@ -20,8 +20,19 @@ namespace {
 
 constexpr double kZeroEigenvalue = 1e-10;
 
-std::string trim_name(const NameList& names, int i) {
-  return i <= names.size() ? trim_trailing_blanks(names(i)) : std::to_string(i);
+std::string given_name(const NameList& names, int i) {
+  return i <= names.size() ? trim_trailing_blanks(names(i)) : std::string();
+}
+
+// Without MNAMES every name is blank: a message then numbers the variable.
+std::string name_or_number(const NameList& names, int i) {
+  const std::string name = given_name(names, i);
+  return name.empty() ? "number " + std::to_string(i) : name;
+}
+
+std::string variable_label(const NameList& names, int i) {
+  const std::string name = given_name(names, i);
+  return name.empty() ? "number " + std::to_string(i) : name + " (number " + std::to_string(i) + ")";
 }
 
 [[noreturn]] void stop_with_error(std::ostream& report, std::ostream& console, const std::string& message) {
@@ -160,8 +171,8 @@ void scale_to_correlations(LaggedArray& Sigma, Vector& sd_sigma, const NameList&
     // whole analysis would go on with infinities or NaNs.
     if (!(variance > 0.0))
       stop_with_error(report, console,
-                      " ERROR: the lag-0 variance of variable " + trim_name(names, i) + " (number " +
-                          std::to_string(i) + ") of " + where + " is not positive:" + format_G(variance, 12, 4));
+                      " ERROR: the lag-0 variance of variable " + variable_label(names, i) + " of " + where +
+                          " is not positive:" + format_G(variance, 12, 4));
   }
   sd_sigma.assign(m, 0.0);
   Vector reciprocal(m);
@@ -177,12 +188,24 @@ void scale_to_correlations(LaggedArray& Sigma, Vector& sd_sigma, const NameList&
       for (int k = 0; k <= K; ++k) Sigma(k, i, j) *= reciprocal(j);
 }
 
+void require_series_variances(const Matrix& MeanSD, const IntVector& SmallSD, const NameList& names,
+                              const std::string& where, std::ostream& report, std::ostream& console) {
+  for (int j = 1; j <= MeanSD.cols(); ++j) {
+    // A flagged variable keeps its scale; any other is divided by its SD.
+    if (SmallSD(j) != 0 || MeanSD(2, j) != 0.0) continue;
+    stop_with_error(report, console,
+                    " ERROR: variable " + variable_label(names, j) + " of " + where +
+                        " has no variance: its standard deviation is 0, and its series cannot be scaled to "
+                        "correlations");
+  }
+}
+
 void require_finite_lagged_matrices(const LaggedArray& Sigma, const NameList& names, const std::string& where,
                                     std::ostream& report, std::ostream& console) {
   const auto stop_at = [&](int k, int i, int j) {
     stop_with_error(report, console,
                     " ERROR: the lagged matrices of " + where + " are not finite at lag " + std::to_string(k) + " (" +
-                        trim_name(names, i) + " with " + trim_name(names, j) +
+                        name_or_number(names, i) + " with " + name_or_number(names, j) +
                         "): the data hold values too large for their sums of products and their scaling");
   };
   // The lag-0 variances first: an overflowing variable shows there by name.

@@ -45,16 +45,25 @@ void write_lag0_dump(std::ostream& report, const LaggedArray& Sigma);
 // sd_sigma(i) := sqrt(Sigma(0, i, i)); then every row i and every column j
 // of every lag is multiplied by 1 / sd_sigma (rows first), so covariances
 // become correlations. A lag-0 variance that is not positive writes a
-// message naming where and the variable to the report and the console and
-// stops the run, Sigma unchanged.
+// message naming where and the variable (by its number when it has no name)
+// to the report and the console and stops the run, Sigma unchanged.
 void scale_to_correlations(LaggedArray& Sigma, Vector& sd_sigma, const NameList& names, const std::string& where,
                            std::ostream& report, std::ostream& console);
+
+// Stops the run at the first variable whose standard deviation (row 2 of
+// MeanSD, a column per variable) is 0 while SmallSD (0 = scale, else keep
+// its scale) has it scaled: its series has no variance, and dividing by its
+// SD would turn its lagged matrices into NaN. The message names where and
+// the variable (its name, or its number when it has none) and goes to the
+// report and the console.
+void require_series_variances(const Matrix& MeanSD, const IntVector& SmallSD, const NameList& names,
+                              const std::string& where, std::ostream& report, std::ostream& console);
 
 // Stops the run when an element of Sigma is not finite (data whose values
 // overflow their sums of products or their scaling): a message naming where
 // (e.g. "data set 1, individual 2"), the lag and the cell's variables goes to
 // the report and the console; a lag-0 variance is named before any other
-// cell. Every later step would otherwise turn the whole fit into NaN.
+// cell. A variable without a name is given by its number. Every later step would otherwise turn the whole fit into NaN.
 void require_finite_lagged_matrices(const LaggedArray& Sigma, const NameList& names, const std::string& where,
                                     std::ostream& report, std::ostream& console);
 

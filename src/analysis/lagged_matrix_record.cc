@@ -20,8 +20,8 @@ int lags_held(std::size_t n, int p) {
 
 }  // namespace
 
-void write_lagged_matrix_record(RecordFile& file, const LaggedArray& sigma) {
-  write_record_fields(file, lagged_matrix_fields, sigma, sigma.max_lag(), sigma.rows());
+void write_lagged_matrix_record(RecordFile& file, const LaggedArray& sigma, std::ostream& console) {
+  write_record_fields(file, console, lagged_matrix_fields, sigma, sigma.max_lag(), sigma.rows());
 }
 
 LaggedArray read_lagged_matrix_record(RecordFile& file, int K, std::initializer_list<int> widths,

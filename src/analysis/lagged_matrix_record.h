@@ -9,8 +9,9 @@
 #include "util/matrix.h"
 #include "util/record_file.h"
 
-// Appends sigma (lags 0..K of p x p) as one record.
-void write_lagged_matrix_record(RecordFile& file, const LaggedArray& sigma);
+// Appends sigma (lags 0..K of p x p) as one record; a write the system
+// refuses stops the run with a line on console.
+void write_lagged_matrix_record(RecordFile& file, const LaggedArray& sigma, std::ostream& console);
 
 // Reads the next record and returns its lags 0..K as a (K, p, p) array. The
 // width p is the one whose p p blocks divide the record into exactly K + 1

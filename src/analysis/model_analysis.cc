@@ -139,7 +139,8 @@ void ModelAnalysis::read_individual(int s, bool is_original_data, const Analysis
   else delete_flagged_variables();
   assert(Tsigma.size() == static_cast<std::size_t>(s - 1));
   Tsigma.push_back(Sigma);
-  if (model == 1 && units.lagged_out_unit) write_lagged_matrix_record(record_unit(run, *units.lagged_out_unit), Sigma);
+  if (model == 1 && units.lagged_out_unit)
+    write_lagged_matrix_record(record_unit(run, *units.lagged_out_unit), Sigma, run.console());
   spec.nlag = L;
   Sigma = leading_lags(Tsigma.back(), L);
   if (prints_data()) print_individual(s);
@@ -157,12 +158,13 @@ void ModelAnalysis::read_raw_series(int s, int width) {
                                      spec.nt, spec.CSD, 1, RawBlockLabel{observed_data_sets, s}, Sigma, SmallSD,
                                      &means_and_sds);
   const NameList& names = width == spec.mv ? spec.mnames : specified_mnames;
-  require_finite_lagged_matrices(Sigma, names, data_set_label(s), report, run.console());
   Matrix MeanSD(2, width);
   for (int j = 1; j <= width; ++j) {
     MeanSD(1, j) = means_and_sds(j, 1);
     MeanSD(2, j) = means_and_sds(j, 2);
   }
+  require_series_variances(MeanSD, SmallSD, names, data_set_label(s), report, run.console());
+  require_finite_lagged_matrices(Sigma, names, data_set_label(s), report, run.console());
   print_means_and_sds(report, MeanSD, names, spec.NDECIMAL);
 }
 
@@ -192,7 +194,7 @@ void ModelAnalysis::read_polychoric_correlations(int s, int width, bool is_origi
   if (spec.PWEIGHT == 1) weight_polychoric_lags(Sigma, spec.nt);
   require_finite_lagged_matrices(Sigma, width == spec.mv ? spec.mnames : specified_mnames, data_set_label(s),
                                  run.report_unit(), run.console());
-  if (is_original_data) write_threshold_record(record_unit(run, kThresholdUnit), Thresholds);
+  if (is_original_data) write_threshold_record(record_unit(run, kThresholdUnit), Thresholds, run.console());
 }
 
 // The first call decides the deletion; later calls keep the variables the

@@ -9,11 +9,11 @@ constexpr auto threshold_fields = [](auto& f, auto& Thresholds, int p) { f.field
 
 }  // namespace
 
-void write_threshold_record(RecordFile& file, const Matrix& Thresholds) {
-  write_record_fields(file, threshold_fields, Thresholds, Thresholds.rows());
+void write_threshold_record(RecordFile& file, const Matrix& Thresholds, std::ostream& console) {
+  write_record_fields(file, console, threshold_fields, Thresholds, Thresholds.rows());
 }
 
-bool read_threshold_record(RecordFile& file, int p, Matrix& Thresholds) {
+bool read_threshold_record(RecordFile& file, int p, Matrix& Thresholds, std::ostream& console) {
   Thresholds.assign(p, kThresholdSlots, 0.0);
-  return read_record_fields(file, threshold_fields, Thresholds, p);
+  return read_record_fields(file, console, threshold_fields, Thresholds, p);
 }

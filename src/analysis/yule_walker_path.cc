@@ -73,5 +73,5 @@ void ModelAnalysis::rotate_and_report_yule_walker(bool is_original_data) {
   const FitResultRecord record{NFLAG, fit_value, load_rot, start.eps_com, psi_rot, A_rot, B_rot, phi_rot,
                                BootTheta11};
   ::write_fit_result_record(record_unit(run, results_unit_of_call), record,
-                             ModelRecordSizes{spec.mv, spec.nf, spec.nar, spec.nma, L});
+                            ModelRecordSizes{spec.mv, spec.nf, spec.nar, spec.nma, L}, run.console());
 }

@@ -76,9 +76,10 @@ class EstimationEngine {
   // Reads the next raw-series block (NT x mv values, occasion after occasion)
   // from input_unit, appends it to srd as one RawSeriesRecord, and returns in
   // Sigma (lags 0..Sigma.max_lag(), mv = Sigma.rows()) its lagged covariances
-  // with divisor NT, flags(j) = 1 for a standard deviation below CSD, and,
-  // with rescale != 0, the unflagged rows and columns divided by their
-  // standard deviations; MeanSD (p x 2, when given) := means, SDs. A block
+  // with divisor NT, flags(j) = 1 for a standard deviation below CSD (a
+  // series of equal values is centred at its value, so that its covariances
+  // and its standard deviation are exactly 0), and, with rescale != 0, the
+  // unflagged rows and columns divided by their standard deviations; MeanSD (p x 2, when given) := means, SDs. A block
   // that ends early, holds a token that is not a number or breaks the
   // layout rules of data_layout.h (one occasion per line when the first
   // line holds mv values; no value after its last one on its line) is a

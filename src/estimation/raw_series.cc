@@ -58,14 +58,20 @@ void read_block(std::istream& input_unit, std::ostream& report, std::ostream& co
   }
 }
 
-}  // namespace
-
-void write_raw_series_record(RecordFile& srd, const Matrix& x) {
-  write_record_fields(srd, raw_series_fields, x, x.rows(), x.cols());
+bool all_equal(const Matrix& x, int j) {
+  for (int t = 2; t <= x.rows(); ++t)
+    if (x(t, j) != x(1, j)) return false;
+  return true;
 }
 
-bool read_raw_series_record(RecordFile& srd, int NT, int p, Matrix& x) {
-  return read_record_fields(srd, raw_series_fields, x, NT, p);
+}  // namespace
+
+void write_raw_series_record(RecordFile& srd, const Matrix& x, std::ostream& console) {
+  write_record_fields(srd, console, raw_series_fields, x, x.rows(), x.cols());
+}
+
+bool read_raw_series_record(RecordFile& srd, int NT, int p, Matrix& x, std::ostream& console) {
+  return read_record_fields(srd, console, raw_series_fields, x, NT, p);
 }
 
 void EstimationEngine::lagged_covariances_from_raw(std::istream& input_unit, RecordFile& srd, std::ostream& report,
@@ -81,13 +87,17 @@ void EstimationEngine::lagged_covariances_from_raw(std::istream& input_unit, Rec
   Matrix x;
   Vector meanx(p, 0.0);
   read_block(input_unit, report, console, label, NT, p, x);
-  write_raw_series_record(srd, x);
+  write_raw_series_record(srd, x, console);
 
   const double reciprocal = 1.0 / NT;
   for (int j = 1; j <= p; ++j) {
     double sum = 0.0;
     for (int t = 1; t <= NT; ++t) sum += x(t, j);
     meanx(j) = reciprocal * sum;
+    // A series of equal values has no variance, but its rounded mean can
+    // miss the values by an ulp and leave it a variance of rounding errors,
+    // which a CSD of 0 would scale to correlations.
+    if (all_equal(x, j)) meanx(j) = x(1, j);
     for (int t = 1; t <= NT; ++t) x(t, j) -= meanx(j);
   }
   // Later occasion in the row index; the divisor is NT at every lag.

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/minimisers.h"
 #include "util/fatal_stop.h"
 #include "util/fortran_format.h"
 
@@ -47,14 +48,6 @@ struct EvaluatedPoints {
 };
 
 }  // namespace
-
-void shift_three(double& a, double& b, double& c, double d) {
-  a = b;
-  b = c;
-  c = d;
-}
-
-void swap_real(double& a, double& b) { std::swap(a, b); }
 
 void bracket_rotation_minimum(double& a, double& b, double& c, double& f_b, const LineCriterion& f) {
   EvaluatedPoints seen;

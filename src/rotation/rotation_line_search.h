@@ -12,9 +12,6 @@ inline constexpr int kBracketRounds = 100;
 // Iteration limit of the Brent search.
 inline constexpr int kBrentIterations = 500;
 
-void shift_three(double& a, double& b, double& c, double d);
-void swap_real(double& a, double& b);
-
 // From the starting points a and b, walks downhill by golden expansion and
 // parabolic steps until (a, b, c) bracket a minimum: b between a and c and
 // f_b = f(b) below f(c). Flags of the evaluations are not inspected. Along a

@@ -210,11 +210,29 @@ void take_compact_cell(ParagraphStreams& io, const std::string& head, const std:
   val = cell_number(io, head, cell);
 }
 
+// Both cuts keep whole characters: a name cut inside one would carry a
+// broken byte into every report that prints it.
 std::string name_from_token(std::string_view token) {
   std::string name;
-  for (char c : token.substr(0, kNameTokenColumns))
+  for (char c : token.substr(0, whole_character_length(token, kNameTokenColumns)))
     if (c != ' ') name += c;
+  name.resize(whole_character_length(name, kNameLength));
   return pad_to(name, kNameLength);
+}
+
+// A token whose text the name does not hold whole gets one note with the
+// text as written and the name kept.
+void note_cut_name(ParagraphStreams& io, const char* list, std::string_view token, const std::string& name) {
+  std::string written;
+  for (char c : token)
+    if (c != ' ') written += c;
+  const std::string kept = trimmed(name);
+  if (written == kept) return;
+  const std::size_t first = token.find_first_not_of(' ');
+  const std::size_t last = token.find_last_not_of(' ');
+  io.output << "Note: the " << list << " name \"" << token.substr(first, last - first + 1) << "\" is cut to \""
+            << kept << "\": a name keeps at most " << kNameLength << " bytes, from the first " << kNameTokenColumns
+            << " columns.\n";
 }
 
 void store_name(ParagraphStreams& io, NameList& names, int& count, const std::string& name, const char* what,
@@ -246,7 +264,9 @@ void read_name_list(ParagraphStreams& io, ModelSpecification& spec, NameCounters
   std::size_t start = static_cast<std::size_t>(eq_pos);  // 0-based column after the "="
   for (std::size_t p = start; p < line.size(); ++p) {
     if (line[p] != ',' && line[p] != ';') continue;
-    const std::string name = name_from_token(std::string_view(line).substr(start, p - start));
+    const std::string_view token = std::string_view(line).substr(start, p - start);
+    const std::string name = name_from_token(token);
+    note_cut_name(io, kind == kNameListMnames ? "MNAMES" : kind == kNameListFnames ? "FNAMES" : "DMNAMES", token, name);
     start = p + 1;
     if (kind == kNameListMnames) store_name(io, spec.mnames, counters.mnames, name, "MNAMES", "MV");
     if (kind == kNameListFnames) store_name(io, spec.fnames, counters.fnames, name, "FNAMES", "NF");

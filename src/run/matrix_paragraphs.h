@@ -5,7 +5,7 @@
 // directly after the head line and leaves the input after the last line it
 // used; none upper-cases or echoes its lines, except a row it cannot read.
 // Every error writes its message to io.report and stops the run (FatalStop),
-// except the second "+" notice of TARGETL.
+// except the second "+" notice of TARGETL. Notes go to io.output.
 #include <iosfwd>
 #include <string>
 
@@ -15,6 +15,7 @@ struct ParagraphStreams {
   std::istream& in;
   std::ostream& report;
   std::ostream& console;
+  std::ostream& output;  // the output file
 };
 
 // Names stored so far in mnames, fnames and Dmnames by the current reading of
@@ -31,10 +32,13 @@ inline constexpr int kNameListDmnames = 3;
 
 // Takes the names of an (upper-cased) MNAMES, FNAMES or DMNAMES head line:
 // the tokens after the "=" at the 1-based column eq_pos, each ended by "," or
-// ";", blanks dropped, the first 8 characters kept. DMNAMES marks every
-// mnames entry it matches in Deleted_variables (which, with Dmnames, the
-// caller has created) and stops the run for a name not on the list. More
-// names than a list holds stop the run.
+// ";", blanks dropped from its first 16 columns, at most the first 8 bytes
+// kept and never part of a UTF-8 character. A name that does not hold its
+// token's text whole gets one "Note:" line in io.output with the text as
+// written and the name kept. DMNAMES marks every mnames entry it matches in
+// Deleted_variables (which, with Dmnames, the caller has created) and stops
+// the run for a name not on the list. More names than a list holds stop the
+// run.
 void read_name_list(ParagraphStreams& io, ModelSpecification& spec, NameCounters& counters, int kind,
                     const std::string& line, int eq_pos);
 

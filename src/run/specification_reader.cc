@@ -193,7 +193,7 @@ constexpr WeightHead kWeightHeads[] = {
 bool dispatch_body_paragraph(RunState& run, int model, ReaderState& state, const std::string& head,
                              const std::string& line, std::size_t eq) {
   ModelSpecification& s = run.spec(model);
-  ParagraphStreams io{run.input_unit(), run.report_unit(), run.console()};
+  ParagraphStreams io{run.input_unit(), run.report_unit(), run.console(), run.output_unit()};
   const int pos = static_cast<int>(eq) + 1;
   if (head == "MNAMES  ") {
     read_name_list(io, s, state.counters, kNameListMnames, line, pos);

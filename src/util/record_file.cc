@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
+#include <ostream>
 #include <string>
 
 #include "util/fatal_stop.h"
@@ -96,8 +96,8 @@ void RecordReader::stop(std::ostream& console, std::string_view kind, std::strin
 }
 
 void RecordReader::size_mismatch() const {
-  stop(std::cout, "",
-       "holds " + std::to_string(payload.size()) + " bytes, which is not the size this record must have");
+  assert(console != nullptr && "a record is taken only after a read filled it");
+  stop(*console, "", "holds " + std::to_string(payload.size()) + " bytes, which is not the size this record must have");
 }
 
 bool RecordFile::open(const std::string& path, std::ios::openmode mode) {
@@ -126,7 +126,7 @@ bool RecordFile::open_existing_for_reading(const std::string& path) {
   return open(path, std::ios::in);
 }
 
-void RecordFile::write_record(const RecordWriter& record) {
+void RecordFile::write_record(const RecordWriter& record, std::ostream& console) {
   assert(stream.is_open());
   const std::uint32_t length = static_cast<std::uint32_t>(record.bytes().size());
   stream.write(reinterpret_cast<const char*>(&length), sizeof length);
@@ -134,11 +134,11 @@ void RecordFile::write_record(const RecordWriter& record) {
   stream.write(reinterpret_cast<const char*>(&length), sizeof length);
   stream.flush();
   if (!stream) {
-    stop_with_lines(std::cout, " ERROR: file " + file_path + " cannot be written\n");
+    stop_with_lines(console, " ERROR: file " + file_path + " cannot be written\n");
   }
 }
 
-bool RecordFile::read_record(RecordReader& record) {
+bool RecordFile::read_record(RecordReader& record, std::ostream& console) {
   assert(stream.is_open());
   std::uint32_t length = 0;
   stream.read(reinterpret_cast<char*>(&length), sizeof length);
@@ -147,29 +147,31 @@ bool RecordFile::read_record(RecordReader& record) {
     return false;
   }
   ++record_count;
-  if (stream.gcount() != sizeof length) damaged("is cut short");
+  if (stream.gcount() != sizeof length) damaged("is cut short", console);
   // A damaged length word must not make us allocate what the file cannot hold.
   const std::uint64_t left = bytes_left(stream);
-  if (left < static_cast<std::uint64_t>(length) + sizeof length) damaged("is cut short");
+  if (left < static_cast<std::uint64_t>(length) + sizeof length) damaged("is cut short", console);
   std::vector<unsigned char> payload(length);
   stream.read(reinterpret_cast<char*>(payload.data()), static_cast<std::streamsize>(length));
-  if (static_cast<std::uint32_t>(stream.gcount()) != length) damaged("is cut short");
+  if (static_cast<std::uint32_t>(stream.gcount()) != length) damaged("is cut short", console);
   std::uint32_t trailer = 0;
   stream.read(reinterpret_cast<char*>(&trailer), sizeof trailer);
-  if (stream.gcount() != sizeof trailer) damaged("is cut short");
-  if (trailer != length) damaged("has a damaged length field");
-  record = RecordReader(std::move(payload), file_path, record_count);
+  if (stream.gcount() != sizeof trailer) damaged("is cut short", console);
+  if (trailer != length) damaged("has a damaged length field", console);
+  record = RecordReader(std::move(payload), file_path, record_count, console);
   return true;
 }
 
 RecordReader RecordFile::read_required_record(std::string_view kind, std::ostream& console) {
   RecordReader record;
-  if (!read_record(record))
+  if (!read_record(record, console))
     stop_at_record(console, kind, record_count + 1, file_path, "is missing: the file ends before it");
   return record;
 }
 
-void RecordFile::damaged(const char* what) const { stop_at_record(std::cout, "", record_count, file_path, what); }
+void RecordFile::damaged(const char* what, std::ostream& console) const {
+  stop_at_record(console, "", record_count, file_path, what);
+}
 
 void RecordFile::rewind() {
   assert(stream.is_open());

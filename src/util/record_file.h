@@ -4,10 +4,11 @@
 // (32-bit integers and 64-bit reals back to back, in the order the record
 // lists them, arrays first index fastest), and the same length again.
 //
-// Every damaged record is a fatal stop with a console message that names the
-// file and the record number: a short read, a trailer that differs from the
-// header, a payload of another size than its reader takes, or a record that
-// its reader needs past the end of the file.
+// Every damaged record is a fatal stop with a message that names the file
+// and the record number, written to the console stream the caller gives: a
+// short read, a trailer that differs from the header, a payload of another
+// size than its reader takes, or a record that its reader needs past the end
+// of the file. A write the system refuses stops the same way.
 //
 // A record states its fields once, as a generic function over the
 // direction, walked by a RecordWriter to write and by a RecordReader to read
@@ -88,12 +89,13 @@ class RecordWriter {
 };
 
 // The payload of one record, taken field by field. Taking more than the
-// record holds, or leaving bytes untaken at finish(), is a fatal stop.
+// record holds, or leaving bytes untaken at finish(), is a fatal stop on the
+// console the record was read with.
 class RecordReader {
  public:
   RecordReader() = default;
-  RecordReader(std::vector<unsigned char> payload, std::string file, long record_number)
-      : payload(std::move(payload)), file(std::move(file)), record_number(record_number) {}
+  RecordReader(std::vector<unsigned char> payload, std::string file, long record_number, std::ostream& console)
+      : payload(std::move(payload)), file(std::move(file)), record_number(record_number), console(&console) {}
 
   int get_int();
   double get_double();
@@ -145,6 +147,7 @@ class RecordReader {
   std::size_t position = 0;
   std::string file;
   long record_number = 0;
+  std::ostream* console = nullptr;  // set by the read that filled the record
 };
 
 class RecordFile {
@@ -159,9 +162,9 @@ class RecordFile {
   bool is_open() const { return stream.is_open(); }
   const std::string& path() const { return file_path; }
 
-  void write_record(const RecordWriter& record);
+  void write_record(const RecordWriter& record, std::ostream& console);
   // The next record; false at a clean end of file (no byte left).
-  bool read_record(RecordReader& record);
+  bool read_record(RecordReader& record, std::ostream& console);
   // The next record, which must be there: the end of the file stops the run
   // with "is missing: the file ends before it", naming the record's kind and
   // number and the file on console.
@@ -173,7 +176,7 @@ class RecordFile {
 
  private:
   bool open(const std::string& path, std::ios::openmode mode);
-  [[noreturn]] void damaged(const char* what) const;
+  [[noreturn]] void damaged(const char* what, std::ostream& console) const;
 
   std::fstream stream;
   std::string file_path;
@@ -182,19 +185,19 @@ class RecordFile {
 
 // Writes one record through its field list: fields(writer, args...).
 template <typename Fields, typename... Args>
-void write_record_fields(RecordFile& file, const Fields& fields, const Args&... args) {
+void write_record_fields(RecordFile& file, std::ostream& console, const Fields& fields, const Args&... args) {
   RecordWriter out;
   fields(out, args...);
-  file.write_record(out);
+  file.write_record(out, console);
 }
 
 // Reads the next record through its field list: fields(reader, args...),
 // then every byte must have been taken. False, with nothing read, at the end
 // of the file.
 template <typename Fields, typename... Args>
-[[nodiscard]] bool read_record_fields(RecordFile& file, const Fields& fields, Args&&... args) {
+[[nodiscard]] bool read_record_fields(RecordFile& file, std::ostream& console, const Fields& fields, Args&&... args) {
   RecordReader in;
-  if (!file.read_record(in)) return false;
+  if (!file.read_record(in, console)) return false;
   fields(in, std::forward<Args>(args)...);
   in.finish();
   return true;

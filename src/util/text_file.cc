@@ -42,6 +42,21 @@ std::string pad_to(const std::string& text, std::size_t n) {
   return out;
 }
 
+std::size_t whole_character_length(std::string_view text, std::size_t n) {
+  if (n >= text.size()) return text.size();
+  const auto continues = [](unsigned char c) { return (c & 0xC0) == 0x80; };  // 10xxxxxx
+  if (!continues(static_cast<unsigned char>(text[n]))) return n;
+  // The character's lead byte stands at most three bytes back; 110xxxxx
+  // leads two bytes, 1110xxxx three, 11110xxx four.
+  for (std::size_t back = 1; back <= 3 && back <= n; ++back) {
+    const auto c = static_cast<unsigned char>(text[n - back]);
+    if (continues(c)) continue;
+    const std::size_t length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    return back < length ? n - back : n;
+  }
+  return n;
+}
+
 std::string resolve_file_name(const std::string& name, int unit, std::istream& console_in,
                               std::ostream& console_out) {
   std::string path = trim_trailing_blanks(name);

@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 inline constexpr int kRecordLength = 256;
 
@@ -26,6 +27,11 @@ std::string trim_trailing_blanks(const std::string& name);
 
 // Blank-pads (or cuts) a text to exactly n characters.
 std::string pad_to(const std::string& text, std::size_t n);
+
+// The length of the longest start of text that has at most n bytes and ends
+// between two UTF-8 characters: a cut there never leaves part of a
+// character. Bytes that are not UTF-8 (Latin-1, for instance) are cut at n.
+std::size_t whole_character_length(std::string_view text, std::size_t n);
 
 // Asks on the console for a name while the given one is empty:
 // "Please enter file name", then " UNIT " with the unit number and a colon,

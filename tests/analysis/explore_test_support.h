@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -38,7 +39,7 @@ struct ExploreRun : AnalysisRun {
     file.rewind();
     RecordReader in;
     int n = 0;
-    while (file.read_record(in)) ++n;
+    while (file.read_record(in, std::cout)) ++n;
     file.rewind();
     std::vector<FitResultRecord> out;
     for (int k = 0; k < n; ++k) out.push_back(read_fit_result_record(file, sizes(), console));

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 #include <vector>
 
@@ -79,7 +80,7 @@ TEST(FittedModelRecord, PayloadSizesAndFieldOrderOfEachForm) {
     {
       RecordFile file;
       ASSERT_TRUE(file.open_create_for_writing(path.string()));
-      write_fitted_model_record(file, record, c.sizes);
+      write_fitted_model_record(file, record, c.sizes, std::cout);
     }
     const std::vector<unsigned char> bytes = file_bytes(path);
     ASSERT_EQ(bytes.size(), c.payload + 8);
@@ -108,7 +109,7 @@ TEST(FittedModelRecord, NoProcessWritesNothing) {
   const ModelRecordSizes sizes{3, 1, 0, 0, 2};
   RecordFile file;
   ASSERT_TRUE(file.open_create_for_writing(path.string()));
-  write_fitted_model_record(file, numbered_model(sizes, 2), sizes);
+  write_fitted_model_record(file, numbered_model(sizes, 2), sizes, std::cout);
   file.close();
   EXPECT_EQ(std::filesystem::file_size(path), 0u);
 }
@@ -119,7 +120,7 @@ TEST(FittedModelRecord, ARecordOfOtherSizesOrAMissingOneStopsTheRun) {
   {
     RecordFile file;
     ASSERT_TRUE(file.open_create_for_writing(path.string()));
-    write_fitted_model_record(file, numbered_model(written, 3), written);
+    write_fitted_model_record(file, numbered_model(written, 3), written, std::cout);
   }
   struct Case {
     const char* what;
@@ -163,7 +164,7 @@ TEST(FitResultRecord, PayloadSizeFieldOrderAndNineFlags) {
   {
     RecordFile file;
     ASSERT_TRUE(file.open_create_for_writing(path.string()));
-    write_fit_result_record(file, record, sizes);
+    write_fit_result_record(file, record, sizes, std::cout);
   }
   const std::vector<unsigned char> bytes = file_bytes(path);
   ASSERT_EQ(bytes.size(), 412u + 8u);

@@ -166,6 +166,66 @@ TEST(RequireFiniteLaggedMatrices, AValueThatIsNotFiniteStopsNamingWhereTheLagAnd
       << report.str();
 }
 
+TEST(RequireSeriesVariances, AScaledSeriesWithoutVarianceStopsNamingOrNumberingIt) {
+  struct Case {
+    const char* what;
+    const char* name;
+    double sd;
+    int flag;
+    std::string message;  // empty: the run goes on
+  };
+  const std::string cause =
+      " of data set 2, individual 3 has no variance: its standard deviation is 0, and its series cannot be scaled "
+      "to correlations\n";
+  const Case cases[] = {
+      {"a named series", "ALERT   ", 0.0, 0, " ERROR: variable ALERT (number 2)" + cause},
+      {"a series without a name", "        ", 0.0, 0, " ERROR: variable number 2" + cause},
+      {"a flagged series keeps its scale", "ALERT   ", 0.0, 1, ""},
+      {"the smallest SD above 0", "ALERT   ", std::numeric_limits<double>::denorm_min(), 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Matrix MeanSD(2, 3, 1.0);
+    MeanSD(2, 2) = c.sd;
+    MeanSD(2, 3) = 0.0;  // flagged: a later series is not reached first
+    IntVector SmallSD(3, 0);
+    SmallSD(2) = c.flag;
+    SmallSD(3) = 1;
+    NameList names(3);
+    names(1) = "CALM    ";
+    names(2) = c.name;
+    names(3) = "AWAKE   ";
+    std::ostringstream report, console;
+    const auto check = [&] {
+      require_series_variances(MeanSD, SmallSD, names, "data set 2, individual 3", report, console);
+    };
+    if (c.message.empty()) EXPECT_NO_THROW(check());
+    else EXPECT_THROW(check(), FatalStop);
+    EXPECT_EQ(report.str(), c.message);
+    EXPECT_EQ(console.str(), c.message);
+  }
+}
+
+// Without MNAMES every name is blank; the data's messages number the
+// variable instead of leaving a gap.
+TEST(LaggedDataMessages, AVariableWithoutANameIsNumbered) {
+  const NameList blank(2, std::string(8, ' '));
+  LaggedArray Sigma(0, 2, 2, 0.5);
+  Sigma(0, 1, 1) = 1.0;
+  Sigma(0, 2, 2) = 0.0;
+  Vector sd_sigma;
+  std::ostringstream scaled;
+  EXPECT_THROW(scale_to_correlations(Sigma, sd_sigma, blank, "data set 1, individual 1", scaled, scaled), FatalStop);
+  EXPECT_NE(scaled.str().find("variance of variable number 2 of data set 1, individual 1 is not positive"),
+            std::string::npos)
+      << scaled.str();
+  Sigma(0, 2, 2) = 1.0;
+  Sigma(0, 1, 2) = std::numeric_limits<double>::infinity();
+  std::ostringstream finite;
+  EXPECT_THROW(require_finite_lagged_matrices(Sigma, blank, "data set 1, individual 1", finite, finite), FatalStop);
+  EXPECT_NE(finite.str().find("not finite at lag 0 (number 1 with number 2)"), std::string::npos) << finite.str();
+}
+
 TEST(WriteLag0Dump, SixValuesToALine) {
   LaggedArray Sigma(1, 4, 4, 0.25);
   std::ostringstream report;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 
 #include "analysis/threshold_record.h"
@@ -28,10 +29,10 @@ struct ScratchFile {
 
 TEST(LaggedMatrixRecord, StoresTheLagFastestAndReadsBack) {
   ScratchFile f("roundtrip");
-  write_lagged_matrix_record(f.file, numbered_lagged(2, 3));
+  write_lagged_matrix_record(f.file, numbered_lagged(2, 3), std::cout);
   f.reopen();
   RecordReader raw;
-  ASSERT_TRUE(f.file.read_record(raw));
+  ASSERT_TRUE(f.file.read_record(raw, std::cout));
   ASSERT_EQ(raw.size(), 3u * 3u * 3u * sizeof(double));
   // (k, i, j) = (0,1,1), (1,1,1), (2,1,1), (0,2,1): the lag index first.
   EXPECT_EQ(raw.get_double(), 11.0);
@@ -45,7 +46,7 @@ TEST(LaggedMatrixRecord, StoresTheLagFastestAndReadsBack) {
 
 TEST(LaggedMatrixRecord, ARecordWithMoreLagsGivesItsFirstLags) {
   ScratchFile f("morelags");
-  write_lagged_matrix_record(f.file, numbered_lagged(4, 2));
+  write_lagged_matrix_record(f.file, numbered_lagged(4, 2), std::cout);
   f.reopen();
   std::ostringstream console;
   EXPECT_EQ(read_lagged_matrix_record(f.file, 1, {2}, console), numbered_lagged(1, 2));
@@ -53,8 +54,8 @@ TEST(LaggedMatrixRecord, ARecordWithMoreLagsGivesItsFirstLags) {
 
 TEST(LaggedMatrixRecord, TakesTheFirstWidthThatFits) {
   ScratchFile f("widths");
-  write_lagged_matrix_record(f.file, numbered_lagged(1, 3));
-  write_lagged_matrix_record(f.file, numbered_lagged(1, 2));
+  write_lagged_matrix_record(f.file, numbered_lagged(1, 3), std::cout);
+  write_lagged_matrix_record(f.file, numbered_lagged(1, 2), std::cout);
   f.reopen();
   std::ostringstream console;
   EXPECT_EQ(read_lagged_matrix_record(f.file, 1, {2, 3}, console), numbered_lagged(1, 3));
@@ -65,7 +66,7 @@ TEST(LaggedMatrixRecord, TakesTheFirstWidthThatFits) {
 // tells the width the record was written at.
 TEST(LaggedMatrixRecord, AnExactLagCountDecidesBetweenWidthsThatBothFit) {
   ScratchFile f("ambiguous");
-  write_lagged_matrix_record(f.file, numbered_lagged(24, 6));
+  write_lagged_matrix_record(f.file, numbered_lagged(24, 6), std::cout);
   f.reopen();
   std::ostringstream console;
   EXPECT_EQ(read_lagged_matrix_record(f.file, 24, {5, 6}, console), numbered_lagged(24, 6));
@@ -92,7 +93,7 @@ TEST(LaggedMatrixRecord, StopsOnTooFewLagsAWrongWidthAndTheEndOfTheFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchFile f("stops");
-    if (c.write) write_lagged_matrix_record(f.file, numbered_lagged(1, 2));
+    if (c.write) write_lagged_matrix_record(f.file, numbered_lagged(1, 2), std::cout);
     f.reopen();
     std::ostringstream console;
     if (c.other_width == 0)
@@ -114,17 +115,17 @@ TEST(ThresholdRecord, HoldsElevenSlotsPerVariableVariableFastest) {
     T(i, c + 1) = 1e10;
   }
   ScratchFile f("thresholds");
-  write_threshold_record(f.file, T);
+  write_threshold_record(f.file, T, std::cout);
   f.reopen();
   RecordReader raw;
-  ASSERT_TRUE(f.file.read_record(raw));
+  ASSERT_TRUE(f.file.read_record(raw, std::cout));
   EXPECT_EQ(raw.size(), 33u * sizeof(double));
   for (int i = 0; i < 3; ++i) EXPECT_EQ(raw.get_double(), -1e10);
   f.file.rewind();
   Matrix back;
-  ASSERT_TRUE(read_threshold_record(f.file, 3, back));
+  ASSERT_TRUE(read_threshold_record(f.file, 3, back, std::cout));
   EXPECT_EQ(back, T);
-  EXPECT_FALSE(read_threshold_record(f.file, 3, back));
+  EXPECT_FALSE(read_threshold_record(f.file, 3, back, std::cout));
   EXPECT_EQ(back, Matrix(3, 11, 0.0));
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -128,7 +129,7 @@ TEST(DataPhase, RawSeriesGiveTheCorrelationsOfTheirCorrelationVersion) {
   raw.reopen(raw.run.units.raw_series);
   RecordReader record;
   int records = 0;
-  while (raw.run.units.raw_series.read_record(record)) {
+  while (raw.run.units.raw_series.read_record(record, std::cout)) {
     EXPECT_EQ(record.size(), 120u * sizeof(double));
     ++records;
   }
@@ -151,7 +152,7 @@ void write_covariance_record(RecordFile& file, const LaggedArray& correlations, 
   for (int j = 1; j <= sample.cols(); ++j)
     for (int i = 1; i <= sample.rows(); ++i)
       for (int k = 0; k <= sample.max_lag(); ++k) sample(k, i, j) *= scale;
-  write_lagged_matrix_record(file, sample);
+  write_lagged_matrix_record(file, sample, std::cout);
 }
 
 TEST(DataPhase, DmnamesDeletesOnceAndLaterDataAndRecordsDropTheSameVariables) {
@@ -293,7 +294,7 @@ TEST(RunModelAnalysis, TheResultsUnitFollowsTheDataUnlessGiven) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     AnalysisRun a(specification("DATA=COR, NLCF=3, NSUB=1") + read_fixture("cor_two_individuals.txt"));
-    write_lagged_matrix_record(a.run.units.bootstrap_samples, reference_correlations(1));
+    write_lagged_matrix_record(a.run.units.bootstrap_samples, reference_correlations(1), std::cout);
     a.reopen(a.run.units.bootstrap_samples);
     ModelAnalysis analysis(a.run, 1);
     analysis.run_data_phase(c.is_original_data,
@@ -336,7 +337,8 @@ TEST(RunModelAnalysis, SimultaneousRecordsServeTheSeparateFitsAndTheSecondModel)
 
 TEST(RunModelAnalysis, ARecordWithFewerLagsThanReadStops) {
   AnalysisRun a(specification("DATA=COR, NLCF=3, NSUB=1"));
-  write_lagged_matrix_record(a.run.units.bootstrap_samples, rows_and_columns(reference_correlations(1), {1, 2, 3}, 2));
+  write_lagged_matrix_record(a.run.units.bootstrap_samples, rows_and_columns(reference_correlations(1), {1, 2, 3}, 2),
+                             std::cout);
   a.reopen(a.run.units.bootstrap_samples);
   ModelAnalysis analysis(a.run, 1);
   EXPECT_THROW(analysis.run_model_analysis(false, AnalysisUnits{kBootstrapSamplesUnit, kBootstrapResultsUnit,
@@ -365,10 +367,10 @@ TEST(DataPhase, OrdinalDataWriteOneThresholdRecordPerIndividual) {
   EXPECT_NE(plain.report.str().find("Polychoric autocorrelation matrices for manifest variables"), std::string::npos);
   plain.reopen(plain.run.units.thresholds);
   RecordReader record;
-  ASSERT_TRUE(plain.run.units.thresholds.read_record(record));
+  ASSERT_TRUE(plain.run.units.thresholds.read_record(record, std::cout));
   EXPECT_EQ(record.size(), 44u * sizeof(double));
   for (int i = 0; i < 4; ++i) EXPECT_EQ(record.get_double(), -1e10);
-  EXPECT_FALSE(plain.run.units.thresholds.read_record(record));
+  EXPECT_FALSE(plain.run.units.thresholds.read_record(record, std::cout));
 }
 
 }  // namespace

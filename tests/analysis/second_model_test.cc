@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,7 +68,7 @@ std::vector<FitResultRecord> fit_results(const std::string& path, const std::vec
   std::vector<FitResultRecord> records;
   for (const ModelRecordSizes& each : sizes) records.push_back(read_fit_result_record(file, each, console));
   RecordReader beyond;
-  EXPECT_FALSE(file.read_record(beyond)) << "more than " << sizes.size() << " records in " << path;
+  EXPECT_FALSE(file.read_record(beyond, std::cout)) << "more than " << sizes.size() << " records in " << path;
   return records;
 }
 
@@ -194,15 +195,15 @@ TEST(SecondModel, ResultsFileHoldsBothModelsAndTheSecondEqualsASeparateCorrelati
     RecordFile sps;
     ASSERT_TRUE(sps.open_existing_for_reading(nested.path("sps")));
     RecordReader record;
-    EXPECT_TRUE(sps.read_record(record));
-    EXPECT_FALSE(sps.read_record(record));
+    EXPECT_TRUE(sps.read_record(record, std::cout));
+    EXPECT_FALSE(sps.read_record(record, std::cout));
 
     // The correlations the second model was fitted to.
     RecordFile slc;
     ASSERT_TRUE(slc.open_existing_for_reading(nested.path("slc")));
     std::ostringstream console;
     const LaggedArray stored = read_lagged_matrix_record(slc, 1, {6}, console);
-    EXPECT_FALSE(slc.read_record(record));
+    EXPECT_FALSE(slc.read_record(record, std::cout));
 
     // The second specification alone, as the first model of a run of its own.
     const std::size_t start = second_model_start(c.input);

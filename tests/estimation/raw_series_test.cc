@@ -1,11 +1,13 @@
-#include <cmath>
-#include <sstream>
-#include <string>
+#include "estimation/raw_series.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iostream>
+#include <sstream>
+#include <string>
+
 #include "estimation/estimation_engine.h"
-#include "estimation/raw_series.h"
 #include "support/engine_test_models.h"
 #include "support/scratch_directory.h"
 #include "util/fatal_stop.h"
@@ -60,13 +62,13 @@ TEST_F(LaggedCovariancesFromRaw, TwoProportionalSeries) {
   // The records keep the values as read, variable after variable.
   srd.rewind();
   Matrix x;
-  ASSERT_TRUE(read_raw_series_record(srd, 4, 2, x));
+  ASSERT_TRUE(read_raw_series_record(srd, 4, 2, x, std::cout));
   const double first[] = {1, 2, 3, 4, 2, 4, 6, 8};
   for (int e = 0; e < 8; ++e) EXPECT_EQ(x.data()[e], first[e]) << e;
-  ASSERT_TRUE(read_raw_series_record(srd, 4, 2, x));
+  ASSERT_TRUE(read_raw_series_record(srd, 4, 2, x, std::cout));
   EXPECT_EQ(x(2, 1), 30.0);
   EXPECT_EQ(x(1, 2), 20.0);
-  EXPECT_FALSE(read_raw_series_record(srd, 4, 2, x));
+  EXPECT_FALSE(read_raw_series_record(srd, 4, 2, x, std::cout));
 }
 
 // A constant variable is flagged and keeps its scale (zeros, no division by
@@ -95,6 +97,31 @@ TEST_F(LaggedCovariancesFromRaw, ConstantVariableLongLagsAndNoRescaling) {
     // Variable 3: deviations -0.5, 0.5, -0.5, 0.5; variance 0.25, lag-1 -0.1875.
     EXPECT_NEAR(Sigma(0, 3, 3), rescale ? 1.0 : 0.25, 1e-15);
     EXPECT_NEAR(Sigma(1, 3, 3), rescale ? -0.75 : -0.1875, 1e-15);
+  }
+}
+
+// Equal values whose rounded mean misses them (0.7 and 123.456 over three
+// occasions) have no variance all the same: mean the value, SD 0, a flag
+// whatever small cutoff, and zeros in every lag.
+TEST_F(LaggedCovariancesFromRaw, EqualValuesHaveNoVarianceWhateverTheRoundingOfTheirMean) {
+  for (const double value : {5.0, 0.7, 123.456}) {
+    SCOPED_TRACE(value);
+    std::ostringstream text;
+    text.precision(17);
+    for (const double other : {1.0, 2.0, 4.0}) text << other << ' ' << value << '\n';
+    std::istringstream input(text.str());
+    LaggedArray Sigma;
+    IntVector flags;
+    Matrix MeanSD(2, 2, 0.0);
+    read(input, 3, 2, 1, 1, Sigma, flags, &MeanSD);
+    EXPECT_EQ(MeanSD(2, 1), value);
+    EXPECT_EQ(MeanSD(2, 2), 0.0);
+    EXPECT_EQ(flags(2), 1);
+    for (int k = 0; k <= 1; ++k)
+      for (int j = 1; j <= 2; ++j) {
+        EXPECT_EQ(Sigma(k, 2, j), 0.0) << k;
+        EXPECT_EQ(Sigma(k, j, 2), 0.0) << k;
+      }
   }
 }
 

@@ -13,12 +13,14 @@
 
 namespace {
 
-// Body lines, the report and the console of one paragraph read.
+// Body lines, the report, the console and the output file of one paragraph
+// read.
 struct Paragraph {
   std::istringstream in;
   std::ostringstream report;
   std::ostringstream console;
-  ParagraphStreams io{in, report, console};
+  std::ostringstream output;
+  ParagraphStreams io{in, report, console, output};
   explicit Paragraph(const std::string& body) : in(body) {}
   std::string rest() { return rest_of(in); }
 };
@@ -59,6 +61,43 @@ TEST(ReadNameList, TokensSeparatorsAndBlanks) {
     Paragraph p("");
     read_names(p, s, counters, kNameListMnames, c.line);
     EXPECT_EQ(s.mnames, c.expected);
+  }
+}
+
+// A name longer than 8 bytes keeps whole characters only, and the output
+// file says what was written and what is kept.
+TEST(ReadNameList, ACutNameKeepsWholeCharactersAndIsNoted) {
+  struct Case {
+    const char* what;
+    int kind;
+    std::string line;
+    std::string name;  // as stored, 8 bytes
+    std::string note;  // empty: none
+  };
+  const std::string rule = "\": a name keeps at most 8 bytes, from the first 16 columns.\n";
+  const Case cases[] = {
+      {"ASCII", kNameListMnames, "MNAMES = Switzerland;", "SWITZERL",
+       "Note: the MNAMES name \"SWITZERLAND\" is cut to \"SWITZERL" + rule},
+      {"a two-byte character across byte 8", kNameListMnames, "MNAMES = Q1_\u0422\u0420\u0415\u0412\u041E;",
+       "Q1_\u0422\u0420 ",
+       "Note: the MNAMES name \"Q1_\u0422\u0420\u0415\u0412\u041E\" is cut to \"Q1_\u0422\u0420" + rule},
+      {"eight bytes of two-byte characters", kNameListFnames, "FNAMES = \u00C4\u00D6\u00DC\u00C4;",
+       "\u00C4\u00D6\u00DC\u00C4", ""},
+      {"blanks inside", kNameListFnames, "FNAMES = new zealand;", "NEWZEALA",
+       "Note: the FNAMES name \"NEW ZEALAND\" is cut to \"NEWZEALA" + rule},
+      {"a character across column 16", kNameListMnames, "MNAMES = A" + std::string(13, ' ') + "\u00C4;", "A       ",
+       "Note: the MNAMES name \"A" + std::string(13, ' ') + "\u00C4\" is cut to \"A" + rule},
+      {"blanks dropped only", kNameListMnames, "MNAMES = f 1;", "F1      ", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ModelSpecification s = sized_spec(1, 1);
+    NameCounters counters;
+    Paragraph p("");
+    read_names(p, s, counters, c.kind, c.line);
+    EXPECT_EQ(c.kind == kNameListMnames ? s.mnames(1) : s.fnames(1), c.name);
+    EXPECT_EQ(p.output.str(), c.note);
+    EXPECT_EQ(p.report.str(), "");
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -76,12 +77,12 @@ class RecordingServices : public RunServices {
       for (int i = 1; i <= spec.nsubject; ++i) read_one(run, *units.lagged_in_unit);
     if (units.lagged_out_unit)
       for (int i = 1; i <= spec.nsubject; ++i)
-        record_unit(run, *units.lagged_out_unit).write_record(tagged_record({observed_data_sets}));
+        record_unit(run, *units.lagged_out_unit).write_record(tagged_record({observed_data_sets}), std::cout);
     if (spec.write_fit_record == 1) {
       const int results = units.results_unit.value_or(is_original_data ? kSampleResultsUnit : kBootstrapResultsUnit);
-      record_unit(run, results).write_record(tagged_record({model, is_original_data ? 1 : 0}));
+      record_unit(run, results).write_record(tagged_record({model, is_original_data ? 1 : 0}), std::cout);
     }
-    if (spec.outbina == 1) record_unit(run, kFittedModelUnit).write_record(tagged_record({model}));
+    if (spec.outbina == 1) record_unit(run, kFittedModelUnit).write_record(tagged_record({model}), std::cout);
     if (model == 1 && !is_original_data && units.lagged_in_unit == kBootstrapSamplesUnit)
       targets_met.push_back(run.model1.mtarget(1, 1));
     if (options.store_boot_order && model == 1 && is_original_data)
@@ -98,7 +99,7 @@ class RecordingServices : public RunServices {
     ++generated_data_sets;
     read_one(run, kFittedModelUnit);
     for (int k = 1; k <= run.boot.BNUMBER * run.model1.nsubject; ++k)
-      record_unit(run, kBootstrapSamplesUnit).write_record(tagged_record({generated_data_sets}));
+      record_unit(run, kBootstrapSamplesUnit).write_record(tagged_record({generated_data_sets}), std::cout);
   }
 
   void number_model_parameters(RunState& run) override {
@@ -149,11 +150,11 @@ class RecordingServices : public RunServices {
   }
   void read_one(RunState& run, int unit) {
     RecordReader record;
-    if (!record_unit(run, unit).read_record(record)) log("no record left on unit " + std::to_string(unit));
+    if (!record_unit(run, unit).read_record(record, std::cout)) log("no record left on unit " + std::to_string(unit));
   }
   std::string read_fit(RunState& run, int unit) {
     RecordReader record;
-    if (!record_unit(run, unit).read_record(record)) return "(none)";
+    if (!record_unit(run, unit).read_record(record, std::cout)) return "(none)";
     const int model = record.get_int();
     const int original = record.get_int();
     return "(" + std::to_string(model) + "," + std::to_string(original) + ")";
@@ -161,7 +162,7 @@ class RecordingServices : public RunServices {
   int count_rest(RunState& run, int unit) {
     RecordReader record;
     int n = 0;
-    while (record_unit(run, unit).read_record(record)) ++n;
+    while (record_unit(run, unit).read_record(record, std::cout)) ++n;
     return n;
   }
 
@@ -310,7 +311,7 @@ TEST_F(DriverTest, NestedModelsStoreBothModelsFitsInOrder) {
   ASSERT_TRUE(spb.open_existing_for_reading(dir.path("study.spb")));
   RecordReader record;
   for (int model : {1, 2}) {
-    ASSERT_TRUE(spb.read_record(record));
+    ASSERT_TRUE(spb.read_record(record, std::cout));
     EXPECT_EQ(record.get_int(), model);
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 
 #include "driver_test_support.h"
@@ -173,8 +174,8 @@ TEST_F(UnitTableTest, WrittenRecordsAreReadBackAfterReopeningAndRewinding) {
   for (int k = 1; k <= 3; ++k) {
     RecordWriter record;
     record.put_int(k);
-    record_unit(run, kBootstrapSamplesUnit).write_record(record);
-    record_unit(run, kSampleResultsUnit).write_record(record);
+    record_unit(run, kBootstrapSamplesUnit).write_record(record, std::cout);
+    record_unit(run, kSampleResultsUnit).write_record(record, std::cout);
   }
   reopen_for_reading(run, kBootstrapSamplesUnit);
   for (int pass = 1; pass <= 2; ++pass) {
@@ -183,10 +184,10 @@ TEST_F(UnitTableTest, WrittenRecordsAreReadBackAfterReopeningAndRewinding) {
       if (unit == kSampleResultsUnit) rewind_unit(run, unit);
       RecordReader record;
       for (int k = 1; k <= 3; ++k) {
-        ASSERT_TRUE(record_unit(run, unit).read_record(record));
+        ASSERT_TRUE(record_unit(run, unit).read_record(record, std::cout));
         EXPECT_EQ(record.get_int(), k);
       }
-      EXPECT_FALSE(record_unit(run, unit).read_record(record));
+      EXPECT_FALSE(record_unit(run, unit).read_record(record, std::cout));
     }
     rewind_unit(run, kBootstrapSamplesUnit);
   }
@@ -225,12 +226,12 @@ TEST_F(UnitTableTest, StartValuesAndPopulationThresholdsOpenOnFirstUse) {
     for (int k = 1; k <= 2; ++k) {
       RecordWriter record;
       record.put_double(0.5 * k);
-      earlier.write_record(record);
+      earlier.write_record(record, std::cout);
     }
   }
   RecordReader record;
   for (int k = 1; k <= 2; ++k) {
-    ASSERT_TRUE(record_unit(run, kStartValuesUnit).read_record(record));
+    ASSERT_TRUE(record_unit(run, kStartValuesUnit).read_record(record, std::cout));
     EXPECT_EQ(record.get_double(), 0.5 * k);
   }
 }

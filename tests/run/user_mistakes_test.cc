@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,29 @@ std::string second_model_needed(const SpecificationLines& s, const std::string& 
          std::to_string(s.data_line(0)) + ", where the first model's paragraphs end, and before the data; " + where +
          ".";
 }
+
+// The exploratory example with CSD = 0 and its third series made constant,
+// at a value whose rounded mean misses it; without_names drops MNAMES.
+std::string constant_series_kept(SpecificationLines& s, bool without_names) {
+  s.replace("KILLFILE=0;", "KILLFILE=0, CSD=0;");
+  for (int k = 1; k <= 200; ++k) {
+    std::string& line = s.line(s.data_line(k));
+    std::istringstream values(line);
+    std::vector<std::string> v{std::istream_iterator<std::string>(values), {}};
+    v.at(2) = "0.7";
+    line.clear();
+    for (const std::string& x : v) line += "  " + x;
+  }
+  if (without_names) std::erase_if(s.lines, [](const std::string& l) { return l.rfind("MNAMES", 0) == 0; });
+  return std::string(" ERROR: variable ") + (without_names ? "number 3" : "V3 (number 3)") +
+         " of data set 1, individual 1 has no variance: its standard deviation is 0, and its series cannot be "
+         "scaled to correlations";
+}
+
+// A questionnaire item named in Cyrillic: "Q1_" and two-byte letters, the
+// third across byte 8.
+const std::string kCutInsideACharacter = "Q1_\u0422\u0420\u0415\u0412\u041E\u0413\u0410";
+const std::string kKeptWhole = "Q1_\u0422\u0420";
 
 // Writes a value after the last one of the k-th data line.
 std::function<std::string(SpecificationLines&)> one_value_too_many(int k, const std::string& prefix,
@@ -378,6 +403,29 @@ const Mistake kMistakes[] = {
                                                       "values 3 and 14); write 3.14.";
      },
      kConsole | kOutput | kReport, 1},
+
+    // A series without variance, kept by CSD = 0.
+    {"a constant series kept", "exploratory_raw", [](SpecificationLines& s) { return constant_series_kept(s, false); },
+     kConsole | kOutput | kReport, 1},
+    {"a constant series kept without MNAMES", "exploratory_raw",
+     [](SpecificationLines& s) { return constant_series_kept(s, true); }, kConsole | kOutput | kReport, 1},
+
+    // Names longer than a name holds.
+    {"a name longer than 8 bytes", "exploratory_raw",
+     [](SpecificationLines& s) {
+       s.replace("MNAMES = V1,", "MNAMES = Switzerland,");
+       return std::string(
+           "Note: the MNAMES name \"SWITZERLAND\" is cut to \"SWITZERL\": a name keeps at most 8 "
+           "bytes, from the first 16 columns.");
+     },
+     kOutput, 0},
+    {"a UTF-8 name whose byte 8 is inside a character", "exploratory_raw",
+     [](SpecificationLines& s) {
+       s.replace(" V2,", " " + kCutInsideACharacter + ",");
+       return "Note: the MNAMES name \"" + kCutInsideACharacter + "\" is cut to \"" + kKeptWhole +
+              "\": a name keeps at most 8 bytes, from the first 16 columns.";
+     },
+     kOutput, 0},
 };
 
 // The run with the output file <name>.out beside the input file.
@@ -421,6 +469,30 @@ TEST(UserMistakes, EachGivesItsMessageWhereTheUserLooksAndItsExitStatus) {
       EXPECT_TRUE(holds(r.output, "Computing time is ")) << "the run goes on to its end";
     }
   }
+}
+
+bool is_utf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const std::size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || i + n > text.size()) return false;
+    for (std::size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+// A name cut at byte 8 would have left half a letter in every table that
+// prints it.
+TEST(UserMistakes, ANameCutInsideACharacterLeavesTheFilesUtf8) {
+  SpecificationLines spec = example_lines("exploratory_raw");
+  spec.replace(" V2,", " " + kCutInsideACharacter + ",");
+  const RunResult r = run_on("exploratory_raw", spec.text());
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_TRUE(is_utf8(r.output));
+  EXPECT_TRUE(is_utf8(r.report));
+  EXPECT_TRUE(holds(r.output, "\n " + kKeptWhole + "        0.750")) << "the kept name labels its loadings";
 }
 
 // The valid examples give no note at all: every note names a mistake.

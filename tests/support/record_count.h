@@ -1,5 +1,6 @@
 #pragma once
 // How many records a binary side file holds.
+#include <iostream>
 #include <string>
 
 #include "util/record_file.h"
@@ -10,6 +11,6 @@ inline int count_records(const std::string& path) {
   if (!file.open_existing_for_reading(path)) return -1;
   RecordReader record;
   int count = 0;
-  while (file.read_record(record)) ++count;
+  while (file.read_record(record, std::cout)) ++count;
   return count;
 }

@@ -6,6 +6,7 @@
 // estimates of one data set.
 #include <cassert>
 #include <cstdlib>
+#include <iostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -123,8 +124,12 @@ struct SummariesRun {
   std::string path(const std::string& extension) const { return scratch.path("run." + extension); }
   ModelRecordSizes sizes() const { return sizes_of(run.model1); }
 
-  void write_sample(const FitResultRecord& r) { write_fit_result_record(run.units.sample_results, r, sizes()); }
-  void write_bootstrap(const FitResultRecord& r) { write_fit_result_record(run.units.bootstrap_results, r, sizes()); }
+  void write_sample(const FitResultRecord& r) {
+    write_fit_result_record(run.units.sample_results, r, sizes(), std::cout);
+  }
+  void write_bootstrap(const FitResultRecord& r) {
+    write_fit_result_record(run.units.bootstrap_results, r, sizes(), std::cout);
+  }
   // Both results files back to their first record, as the driver leaves them.
   void rewind() {
     run.units.sample_results.rewind();

@@ -39,11 +39,11 @@ class RecordFileTest : public ::testing::Test {
     first.put_int(7);
     first.put_double(2.5);
     first.put_double(-0.0);
-    file.write_record(first);
+    file.write_record(first, given_console);
     RecordWriter second;
     second.put_array(sample_lagged());
     second.put_int(-3);
-    file.write_record(second);
+    file.write_record(second, given_console);
   }
   static LaggedArray sample_lagged() {
     LaggedArray a(1, 2, 2);
@@ -63,32 +63,36 @@ class RecordFileTest : public ::testing::Test {
   }
   void read_sample(RecordFile& file) {
     RecordReader record;
-    ASSERT_TRUE(file.read_record(record));
+    ASSERT_TRUE(file.read_record(record, given_console));
     EXPECT_EQ(record.size(), 4u + 8u + 8u);
     EXPECT_EQ(record.get_int(), 7);
     EXPECT_EQ(record.get_double(), 2.5);
     const double negative_zero = record.get_double();
     EXPECT_TRUE(negative_zero == 0.0 && std::signbit(negative_zero));
     record.finish();
-    ASSERT_TRUE(file.read_record(record));
+    ASSERT_TRUE(file.read_record(record, given_console));
     LaggedArray a(1, 2, 2);
     record.get_array(a);
     EXPECT_EQ(a, sample_lagged());
     EXPECT_EQ(record.get_int(), -3);
     EXPECT_EQ(record.remaining(), 0u);
     record.finish();
-    EXPECT_FALSE(file.read_record(record));
+    EXPECT_FALSE(file.read_record(record, given_console));
   }
 
-  // Runs what must stop the run and returns what it wrote to the console.
+  // Runs what must stop the run and returns what it wrote to the console it
+  // was given; the program's own console must stay silent.
   template <typename F>
-  static std::string console_of_stop(F action) {
+  std::string console_of_stop(F action) {
+    given_console.str("");
     ::testing::internal::CaptureStdout();
     EXPECT_THROW(action(), FatalStop);
-    return ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "a stop wrote past the console it was given";
+    return given_console.str();
   }
 
   ScratchDirectory scratch;
+  std::ostringstream given_console;
 };
 
 TEST_F(RecordFileTest, FramesEachRecordWithItsLengthTwice) {
@@ -99,7 +103,7 @@ TEST_F(RecordFileTest, FramesEachRecordWithItsLengthTwice) {
     RecordWriter record;
     record.put_int(0x01020304);
     record.put_double(1.0);
-    out.write_record(record);
+    out.write_record(record, given_console);
   }
   // 12 = 4 + 8, little-endian, around the int and the IEEE double 1.0.
   const std::vector<unsigned char> expected = {12, 0, 0, 0, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 12, 0, 0, 0};
@@ -118,7 +122,7 @@ TEST_F(RecordFileTest, ReadsBackWhatWasWrittenAndRewinds) {
   read_sample(in);
   EXPECT_EQ(in.records_read(), 2);
   RecordReader record;
-  EXPECT_FALSE(in.read_record(record));  // the end stays a clean end
+  EXPECT_FALSE(in.read_record(record, given_console));  // the end stays a clean end
   in.rewind();
   EXPECT_EQ(in.records_read(), 0);
   read_sample(in);
@@ -130,20 +134,20 @@ TEST_F(RecordFileTest, ReadWriteFileIsCreatedWrittenRewoundAndRead) {
   RecordFile scratch;
   ASSERT_TRUE(scratch.open_create_for_read_write(file));
   RecordReader record;
-  EXPECT_FALSE(scratch.read_record(record));  // the older content is gone
+  EXPECT_FALSE(scratch.read_record(record, given_console));  // the older content is gone
   write_sample(scratch);
   scratch.rewind();
   read_sample(scratch);
   // After a clean end the file takes further records at its end.
   RecordWriter third;
   third.put_int(99);
-  scratch.write_record(third);
+  scratch.write_record(third, given_console);
   scratch.rewind();
-  ASSERT_TRUE(scratch.read_record(record));
-  ASSERT_TRUE(scratch.read_record(record));
-  ASSERT_TRUE(scratch.read_record(record));
+  ASSERT_TRUE(scratch.read_record(record, given_console));
+  ASSERT_TRUE(scratch.read_record(record, given_console));
+  ASSERT_TRUE(scratch.read_record(record, given_console));
   EXPECT_EQ(record.get_int(), 99);
-  EXPECT_FALSE(scratch.read_record(record));
+  EXPECT_FALSE(scratch.read_record(record, given_console));
 }
 
 TEST_F(RecordFileTest, EmptyRecordsAndEmptyArraysRoundTrip) {
@@ -153,17 +157,17 @@ TEST_F(RecordFileTest, EmptyRecordsAndEmptyArraysRoundTrip) {
   RecordWriter empty;
   empty.put_array(Vector());
   empty.put_array(IntVector());
-  scratch.write_record(empty);
+  scratch.write_record(empty, given_console);
   scratch.rewind();
   RecordReader record;
-  ASSERT_TRUE(scratch.read_record(record));
+  ASSERT_TRUE(scratch.read_record(record, given_console));
   EXPECT_EQ(record.size(), 0u);
   Vector none;
   IntVector no_ints;
   record.get_array(none);
   record.get_array(no_ints);
   record.finish();
-  EXPECT_FALSE(scratch.read_record(record));
+  EXPECT_FALSE(scratch.read_record(record, given_console));
 }
 
 TEST_F(RecordFileTest, IntegerArraysKeepTheirOrder) {
@@ -176,14 +180,14 @@ TEST_F(RecordFileTest, IntegerArraysKeepTheirOrder) {
   ASSERT_TRUE(scratch.open_create_for_read_write(file));
   RecordWriter writer;
   writer.put_array(m);
-  scratch.write_record(writer);
+  scratch.write_record(writer, given_console);
   scratch.rewind();
   RecordReader record;
-  ASSERT_TRUE(scratch.read_record(record));
+  ASSERT_TRUE(scratch.read_record(record, given_console));
   EXPECT_EQ(record.get_int(), 11);  // first index fastest
   EXPECT_EQ(record.get_int(), 21);
   scratch.rewind();
-  ASSERT_TRUE(scratch.read_record(record));
+  ASSERT_TRUE(scratch.read_record(record, given_console));
   IntMatrix back(2, 3);
   record.get_array(back);
   record.finish();
@@ -247,9 +251,9 @@ TEST_F(RecordFileTest, DamagedFilesStopWithFileAndRecordNamed) {
     ASSERT_TRUE(in.open_existing_for_reading(file));
     RecordReader record;
     if (c.record == 2) {
-      ASSERT_TRUE(in.read_record(record));
+      ASSERT_TRUE(in.read_record(record, given_console));
     }
-    const std::string console = console_of_stop([&] { (void)in.read_record(record); });
+    const std::string console = console_of_stop([&] { (void)in.read_record(record, given_console); });
     EXPECT_NE(console.find("record " + std::to_string(c.record) + " of file " + file), std::string::npos) << console;
     EXPECT_NE(console.find(c.message), std::string::npos) << console;
   }
@@ -265,7 +269,7 @@ TEST_F(RecordFileTest, ReaderTakingMoreOrLessThanTheRecordStops) {
   RecordFile in;
   ASSERT_TRUE(in.open_existing_for_reading(file));
   RecordReader record;
-  ASSERT_TRUE(in.read_record(record));
+  ASSERT_TRUE(in.read_record(record, given_console));
   record.get_int();
   record.get_double();
   record.get_double();
@@ -273,13 +277,13 @@ TEST_F(RecordFileTest, ReaderTakingMoreOrLessThanTheRecordStops) {
   EXPECT_NE(console.find("record 1 of file " + file), std::string::npos) << console;
   EXPECT_NE(console.find("20 bytes"), std::string::npos) << console;
 
-  ASSERT_TRUE(in.read_record(record));
+  ASSERT_TRUE(in.read_record(record, given_console));
   LaggedArray too_many_lags(2, 2, 2);
   console = console_of_stop([&] { record.get_array(too_many_lags); });
   EXPECT_NE(console.find("record 2 of file " + file), std::string::npos) << console;
 
   in.rewind();
-  ASSERT_TRUE(in.read_record(record));
+  ASSERT_TRUE(in.read_record(record, given_console));
   record.get_int();
   console = console_of_stop([&] { record.finish(); });
   EXPECT_NE(console.find("record 1 of file " + file), std::string::npos) << console;
@@ -311,12 +315,12 @@ TEST_F(RecordFileTest, AFieldListWritesAndReadsTheSameFieldsAndOnlyTheLagsNamed)
   {
     RecordFile out;
     ASSERT_TRUE(out.open_create_for_writing(file));
-    write_record_fields(out, sample_fields, written, 1);
+    write_record_fields(out, given_console, sample_fields, written, 1);
   }
   RecordFile in;
   ASSERT_TRUE(in.open_existing_for_reading(file));
   RecordReader raw;
-  ASSERT_TRUE(in.read_record(raw));
+  ASSERT_TRUE(in.read_record(raw, given_console));
   // 2 + 3 ints, one double, lags 0 and 1 of 2 x 2, lag fastest.
   EXPECT_EQ(raw.size(), 5u * 4u + 8u + 8u * 8u);
   for (int skip = 0; skip < 5; ++skip) raw.get_int();
@@ -326,7 +330,7 @@ TEST_F(RecordFileTest, AFieldListWritesAndReadsTheSameFieldsAndOnlyTheLagsNamed)
   EXPECT_EQ(raw.get_double(), 21.0);
   in.rewind();
   SampleFields read;
-  ASSERT_TRUE(read_record_fields(in, sample_fields, read, 1));
+  ASSERT_TRUE(read_record_fields(in, given_console, sample_fields, read, 1));
   EXPECT_EQ(read.flags, written.flags);
   EXPECT_EQ(read.F, written.F);
   EXPECT_EQ(read.codes, written.codes);
@@ -336,9 +340,10 @@ TEST_F(RecordFileTest, AFieldListWritesAndReadsTheSameFieldsAndOnlyTheLagsNamed)
   for (int k = 0; k <= 1; ++k)
     for (int j = 1; j <= 2; ++j)
       for (int i = 1; i <= 2; ++i) EXPECT_EQ(read.lags(k, i, j), written.lags(k, i, j));
-  EXPECT_FALSE(read_record_fields(in, sample_fields, read, 1));
+  EXPECT_FALSE(read_record_fields(in, given_console, sample_fields, read, 1));
   in.rewind();
-  const std::string console = console_of_stop([&] { (void)read_record_fields(in, sample_fields, read, 2); });
+  const std::string console =
+      console_of_stop([&] { (void)read_record_fields(in, given_console, sample_fields, read, 2); });
   EXPECT_NE(console.find("record 1 of file " + file), std::string::npos) << console;
 }
 
@@ -359,7 +364,7 @@ TEST_F(RecordFileTest, AFailedWriteStops) {
   ASSERT_TRUE(out.open_create_for_writing("/dev/full"));
   RecordWriter record;
   record.put_double(1.0);
-  const std::string console = console_of_stop([&] { out.write_record(record); });
+  const std::string console = console_of_stop([&] { out.write_record(record, given_console); });
   EXPECT_NE(console.find("/dev/full"), std::string::npos) << console;
 }
 

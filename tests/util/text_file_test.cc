@@ -82,6 +82,31 @@ TEST(TextHelpers, TrimAndPad) {
   EXPECT_EQ(pad_to("", 0), "");
 }
 
+TEST(WholeCharacterLength, ACutNeverEndsInsideAUtf8Character) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::size_t n;
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {"ASCII", "SWITZERLAND", 8, 8},
+      {"shorter than n", "ZUG", 8, 3},
+      {"a two-byte character across the cut", "Q1_\u0422\u0420\u0415\u0412", 8, 7},
+      {"two-byte characters up to the cut", "\u00C4\u00C4\u00C4\u00C4\u00C4", 8, 8},
+      {"a three-byte character across the cut", "ABCDEF\u20AC", 8, 6},
+      {"its last byte at the cut", "ABCDEF\u20AC", 9, 9},
+      {"a four-byte character across the cut", "ABCDE\U0001F600", 6, 5},
+      {"Latin-1 bytes are cut at n", "ABCDEFG\xB5X", 7, 7},
+      {"a stray continuation byte after a whole character", "ABCDE\u00C4\x80", 7, 7},
+      {"nothing to keep", "\u00C4", 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(whole_character_length(c.text, c.n), c.length);
+  }
+}
+
 TEST(ResolveFileName, AsksOnTheConsoleUntilANameIsGiven) {
   std::istringstream console_in("\n   \nrun.out   \n");
   std::ostringstream console_out;

@@ -38,7 +38,7 @@ Matrix read_population_thresholds(RunState& run, const std::vector<int>& deleted
   const std::vector<int> kept = kept_variables(spec.mv + static_cast<int>(deleted.size()), deleted);
   RecordFile& pth = record_unit(run, kPopulationThresholdUnit);
   Matrix all;
-  if (!read_threshold_record(pth, static_cast<int>(kept.size() + deleted.size()), all))
+  if (!read_threshold_record(pth, static_cast<int>(kept.size() + deleted.size()), all, run.console()))
     missing_record(run, pth, "population-threshold", "the file must hold one record for every data set");
   Matrix ThresholdPop(spec.mv, kThresholdSlots, 0.0);
   for (int k = 1; k <= kThresholdSlots; ++k)
@@ -88,7 +88,7 @@ void generate_parametric_samples(RunState& run, int d, const std::vector<int>& d
   for (int b = 1; b <= boot.BNUMBER; ++b)
     for (int i = 1; i <= spec.nsubject; ++i) {
       note_no_variance(run, d, b, i, sampler.simulate_parametric_sample(run.random, sigma));
-      write_lagged_matrix_record(blc, sigma);
+      write_lagged_matrix_record(blc, sigma, run.console());
     }
 }
 
@@ -101,7 +101,7 @@ std::vector<MovingBlockSampler> read_individual_series(RunState& run, const std:
   std::vector<MovingBlockSampler> samplers;
   Matrix record;
   for (int i = 1; i <= spec.nsubject; ++i) {
-    if (!read_raw_series_record(srd, spec.nt, specified_mv, record))
+    if (!read_raw_series_record(srd, spec.nt, specified_mv, record, run.console()))
       missing_record(run, srd, "raw-series", "the moving-block bootstrap resamples the raw series (DATA = RAW) "
                                              "of every individual of every data set");
     Matrix x_raw(spec.nt, spec.mv, 0.0);
@@ -123,7 +123,7 @@ void generate_moving_block_samples(RunState& run, int d, const std::vector<int>&
                        run.boot.MBBOPT == kConcatenatedBlocks
                            ? sampler.block_bootstrap_series(run.random, BlockSigma)
                            : sampler.block_bootstrap_lagged_products(run.random, BlockSigma));
-      write_lagged_matrix_record(blc, BlockSigma);
+      write_lagged_matrix_record(blc, BlockSigma, run.console());
     }
 }
 

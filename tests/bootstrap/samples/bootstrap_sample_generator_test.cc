@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 #include <sstream>
 
 #include "analysis/fitted_model_record.h"
@@ -96,7 +97,8 @@ struct GeneratorRun {
     RecordFile sps;
     ASSERT_TRUE(sps.open_create_for_writing(path(SideFile::sps)));
     for (const FittedModelRecord& r : records)
-      write_fitted_model_record(sps, r, ModelRecordSizes{shape.p, shape.m, shape.nar, shape.nma, shape.L, shape.spear});
+      write_fitted_model_record(sps, r, ModelRecordSizes{shape.p, shape.m, shape.nar, shape.nma, shape.L, shape.spear},
+                                std::cout);
     sps.close();
     ASSERT_TRUE(run.units.fitted_models.open_existing_for_reading(path(SideFile::sps)));
   }
@@ -104,7 +106,7 @@ struct GeneratorRun {
   void write_raw_series(const std::vector<Matrix>& series) {
     RecordFile srd;
     ASSERT_TRUE(srd.open_create_for_writing(path(SideFile::srd)));
-    for (const Matrix& x : series) write_raw_series_record(srd, x);
+    for (const Matrix& x : series) write_raw_series_record(srd, x, std::cout);
     srd.close();
     ASSERT_TRUE(run.units.raw_series.open_existing_for_reading(path(SideFile::srd)));
   }
@@ -112,7 +114,7 @@ struct GeneratorRun {
   void write_population_thresholds(const std::vector<Matrix>& records) {
     RecordFile pth;
     ASSERT_TRUE(pth.open_create_for_writing(path(SideFile::pth)));
-    for (const Matrix& T : records) write_threshold_record(pth, T);
+    for (const Matrix& T : records) write_threshold_record(pth, T, std::cout);
   }
 
   // Runs the generator once per data set; false when the run stopped.

@@ -73,8 +73,8 @@ TEST(ReadAndExportEstimates, ABlockOfTenValuesTakesOneValueLine) {
   ResultsFiles files;
   FitResultRecord sample = counted_record(s, 0.5);
   sample.NFLAG = {0, 1, 0, 0, 0, 0, 1, 12, 3};
-  write_fit_result_record(files.spb, sample, s);
-  for (int b = 1; b <= 5; ++b) write_fit_result_record(files.bpb, counted_record(s, -b), s);
+  write_fit_result_record(files.spb, sample, s, std::cout);
+  for (int b = 1; b <= 5; ++b) write_fit_result_record(files.bpb, counted_record(s, -b), s, std::cout);
   files.rewind();
   EstimateTables tables;
   files.read(s, 5, tables);
@@ -101,8 +101,8 @@ TEST(ReadAndExportEstimates, ElevenValuesLeaveOneValueOnTheSecondLine) {
   const ModelRecordSizes s{2, 1, 1, 1, 1};
   ASSERT_EQ(stream_length(s), 11);
   ResultsFiles files;
-  write_fit_result_record(files.spb, counted_record(s, 1.0), s);
-  for (int b = 1; b <= 5; ++b) write_fit_result_record(files.bpb, counted_record(s, 2.0), s);
+  write_fit_result_record(files.spb, counted_record(s, 1.0), s, std::cout);
+  for (int b = 1; b <= 5; ++b) write_fit_result_record(files.bpb, counted_record(s, 2.0), s, std::cout);
   files.rewind();
   EstimateTables tables;
   files.read(s, 5, tables);
@@ -120,8 +120,8 @@ TEST(ReadAndExportEstimates, NonFiniteValuesAreWrittenAsRReadsThem) {
   sample.F = std::numeric_limits<double>::quiet_NaN();
   sample.loadings(1, 1) = std::numeric_limits<double>::infinity();
   sample.loadings(2, 1) = -std::numeric_limits<double>::infinity();
-  write_fit_result_record(files.spb, sample, s);
-  for (int b = 1; b <= 5; ++b) write_fit_result_record(files.bpb, counted_record(s, 2.0), s);
+  write_fit_result_record(files.spb, sample, s, std::cout);
+  for (int b = 1; b <= 5; ++b) write_fit_result_record(files.bpb, counted_record(s, 2.0), s, std::cout);
   files.rewind();
   EstimateTables tables;
   files.read(s, 5, tables);
@@ -135,10 +135,10 @@ TEST(ReadAndExportEstimates, EachDataSetReadsItsOwnRecordsAndNeverTheSecondModel
   const ModelRecordSizes s{3, 1, 1, 0, 2};
   const ModelRecordSizes second{3, 1, 0, 1, 2};
   ResultsFiles files;
-  for (int d = 1; d <= 2; ++d) write_fit_result_record(files.spb, counted_record(s, d), s);
-  for (int d = 1; d <= 2; ++d) write_fit_result_record(files.spb, counted_record(second, 9.0), second);
-  for (int r = 1; r <= 6; ++r) write_fit_result_record(files.bpb, counted_record(s, 100 + r), s);
-  for (int r = 1; r <= 6; ++r) write_fit_result_record(files.bpb, counted_record(second, 9.0), second);
+  for (int d = 1; d <= 2; ++d) write_fit_result_record(files.spb, counted_record(s, d), s, std::cout);
+  for (int d = 1; d <= 2; ++d) write_fit_result_record(files.spb, counted_record(second, 9.0), second, std::cout);
+  for (int r = 1; r <= 6; ++r) write_fit_result_record(files.bpb, counted_record(s, 100 + r), s, std::cout);
+  for (int r = 1; r <= 6; ++r) write_fit_result_record(files.bpb, counted_record(second, 9.0), second, std::cout);
   files.rewind();
   EstimateTables tables;
   for (int d = 1; d <= 2; ++d) {
@@ -156,11 +156,11 @@ TEST(ReadAndExportEstimates, TablesHoldTheFieldsWithTheReplicatesOfAnElementToge
   const ModelRecordSizes s{3, 2, 1, 1, 2};
   ResultsFiles files;
   const FitResultRecord sample = counted_record(s, 0.25);
-  write_fit_result_record(files.spb, sample, s);
+  write_fit_result_record(files.spb, sample, s, std::cout);
   std::vector<FitResultRecord> boot;
   for (int b = 1; b <= 5; ++b) {
     boot.push_back(counted_record(s, 10.0 * b));
-    write_fit_result_record(files.bpb, boot.back(), s);
+    write_fit_result_record(files.bpb, boot.back(), s, std::cout);
   }
   files.rewind();
   EstimateTables t;
@@ -244,10 +244,13 @@ TEST(ReadAndExportEstimates, DamagedRecordsStopTheRunNamingFileAndRecord) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ResultsFiles files;
-    for (int r = 1; r <= c.sample_records; ++r) write_fit_result_record(files.spb, counted_record(s, 1.0), s);
+    for (int r = 1; r <= c.sample_records; ++r)
+      write_fit_result_record(files.spb, counted_record(s, 1.0), s, std::cout);
     for (int r = 1; r <= c.bootstrap_records; ++r) {
-      if (r == c.wrong_bootstrap_record) write_fit_result_record(files.bpb, counted_record(wrong, 1.0), wrong);
-      else write_fit_result_record(files.bpb, counted_record(s, 1.0), s);
+      if (r == c.wrong_bootstrap_record)
+        write_fit_result_record(files.bpb, counted_record(wrong, 1.0), wrong, std::cout);
+      else
+        write_fit_result_record(files.bpb, counted_record(s, 1.0), s, std::cout);
     }
     files.rewind();
     const std::string message = stop_message(files, s, 5);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 
 #include "bootstrap/summaries/bootstrap_summaries.h"
 #include "summaries_test_support.h"
@@ -34,7 +35,7 @@ TEST(ObservedFitSummaries, ReadTheRecordOfARealFitAtTheModelsSizes) {
   for (int b = 1; b <= B; ++b) {
     FitResultRecord r = fitted;
     for (int c = 0; c < r.loadings.size(); ++c) r.loadings.data()[c] += 0.01 * (b - 3);
-    write_fit_result_record(run.units.bootstrap_results, r, sizes_of(spec));
+    write_fit_result_record(run.units.bootstrap_results, r, sizes_of(spec), std::cout);
   }
   ASSERT_TRUE(run.units.table.open_replace_for_writing(a.path("tou")));
   ASSERT_TRUE(run.units.sample_export.open_replace_for_writing(a.path("spk")));

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -102,7 +103,7 @@ struct TestsRun {
 inline void write_F(RecordFile& file, double F, const ModelRecordSizes& s) {
   std::vector<double> values(static_cast<std::size_t>(stream_length(s)), 0.0);
   values[0] = F;
-  write_fit_result_record(file, record_of(values, s), s);
+  write_fit_result_record(file, record_of(values, s), s, std::cout);
 }
 
 // The results files of a test, written in the order the driver stores the

@@ -11,12 +11,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "support/golden_report.h"
 #include "bootstrap_tests_support.h"
+#include "support/golden_report.h"
 #include "util/fatal_stop.h"
 #include "util/fortran_format.h"
 
@@ -65,8 +66,8 @@ TEST(ComputeBootstrapTests, StatisticsEqualTheirRecomputationFromTheRecords) {
     }
     // Every record was read, and none beyond.
     RecordReader beyond;
-    EXPECT_FALSE(t.run.units.sample_results.read_record(beyond));
-    EXPECT_FALSE(t.run.units.bootstrap_results.read_record(beyond));
+    EXPECT_FALSE(t.run.units.sample_results.read_record(beyond, std::cout));
+    EXPECT_FALSE(t.run.units.bootstrap_results.read_record(beyond, std::cout));
   }
 }
 
