@@ -219,6 +219,25 @@ std::vector<Case> cases() {
       {"BOOTTEST of 7", "lagged_cor", [] { return Example("lagged_cor").option("BOOTTEST=7").text(); },
        "Information: the bootstrap test is reset to be no test because BOOTTEST = 7 is not 1, 2 or 3.", kOutput, 0},
 
+      // A fit the samples cannot be drawn from: an explosive AR process
+      // (fixed beyond the unit circle, or run to the bounds of the fit by
+      // a correlation typed as 2^31) stops before the first sample.
+      {"an AR weight fixed at 1.1", "confirmatory_patterns",
+       [] { return Example("confirmatory_patterns").replace("*0.5", "1.1").text(); },
+       " ERROR: no bootstrap sample of data set 1 can be drawn from its fitted model: its AR weights are not "
+       "stationary (the largest eigenvalue modulus of their companion matrix is 1.1, not below 1)",
+       kConsole | kOutput | kReport, 1},
+      {"an AR weight fixed at 1", "confirmatory_patterns",
+       [] { return Example("confirmatory_patterns").replace("*0.5", "1.0").text(); },
+       " ERROR: no bootstrap sample of data set 1 can be drawn from its fitted model: its AR weights are not "
+       "stationary (the largest eigenvalue modulus of their companion matrix is 1, not below 1)",
+       kConsole | kOutput | kReport, 1},
+      {"a lagged correlation of 2147483648", "lagged_cor",
+       [] { return Example("lagged_cor").replace("0.25610", "2147483648").text(); },
+       " ERROR: no bootstrap sample of data set 1 can be drawn from its fitted model: its AR weights are not "
+       "stationary (the largest eigenvalue modulus of their companion matrix is 80.",
+       kConsole | kOutput | kReport, 1},
+
       // Measures that are not defined are left out with a note, never NaN.
       {"one manifest variable", "one_variable", [] { return one_variable(1); },
        "Note: With one manifest variable lag 0 has no off-diagonal residual: its RMR(P) is not defined and shown "

@@ -79,8 +79,13 @@ void generate_parametric_samples(RunState& run, int d, const std::vector<int>& d
   if (boot.GENMAN >= kCategoryScores) ThresholdPop = read_population_thresholds(run, deleted);
   const bool spear = spec.spear == kSpearYes;
   const ModelRecordSizes sizes{spec.mv, spec.nf, spec.nar, spec.nma, spec.nlag, spear};
-  const ParametricModel model =
-      parametric_model_from_record(read_fitted_model_record(record_unit(run, kFittedModelUnit), sizes, run.console()));
+  const FittedModelRecord record = read_fitted_model_record(record_unit(run, kFittedModelUnit), sizes, run.console());
+  const std::string fault = why_samples_cannot_be_drawn(record, spec.PFACTOR == 1, spec.mnames, run.report_unit());
+  if (!fault.empty())
+    stop_with_lines(run.report_unit(), run.console(),
+                    " ERROR: no bootstrap sample of data set " + std::to_string(d) +
+                        " can be drawn from its fitted model: " + fault + "\n");
+  const ParametricModel model = parametric_model_from_record(record);
   const ParametricSampleOptions options{boot.GENMAN, spear, spec.PFACTOR == 1, spec.nt, record_lags(spec)};
   ParametricSampler sampler(model, options, ThresholdPop, spec.mnames, run.console(), run.report_unit());
   RecordFile& blc = record_unit(run, kBootstrapSamplesUnit);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <sstream>
 
 #include "analysis/fitted_model_record.h"
@@ -23,39 +24,6 @@
 #include "util/matrix_algebra.h"
 
 namespace {
-
-struct ModelShape {
-  int p, m, nar, nma, L;
-  bool spear;
-};
-
-// A fitted-model record with distinct values in every field.
-FittedModelRecord fitted_record(const ModelShape& s, double shift) {
-  const int rm = std::max(s.nar, s.nma) * s.m;
-  FittedModelRecord record;
-  record.load.assign(s.p, s.m, 0.0);
-  for (int i = 1; i <= s.p; ++i) record.load(i, (i - 1) % s.m + 1) = 0.6 + 0.05 * i + shift;
-  record.psi.assign(s.m, s.m, 0.3);
-  record.A.assign(s.nar, s.m, s.m, 0.0);
-  for (int l = 1; l <= s.nar; ++l)
-    for (int j = 1; j <= s.m; ++j) record.A(l, j, j) = 0.4 / l;
-  record.B.assign(s.nma, s.m, s.m, 0.0);
-  for (int l = 1; l <= s.nma; ++l)
-    for (int j = 1; j <= s.m; ++j) record.B(l, j, j) = 0.2 / l;
-  record.phi.assign(s.L, s.m, s.m, 0.1);
-  for (int j = 1; j <= s.m; ++j) record.phi(0, j, j) = 1.0;
-  record.dpsi.assign(s.m, 0.6);
-  record.kpsi.assign(s.m * (s.m - 1) / 2, 0.1);
-  record.dtheta.assign(rm, 0.9);
-  record.ktheta.assign(rm * (rm - 1) / 2, 0.05);
-  record.eps.assign(s.p, 0.4);
-  record.loadfix_fake.assign(s.p, s.m, 1);
-  if (s.spear) {
-    record.rho.assign(s.p, 0.35);
-    record.xi.assign(s.p, 0.15);
-  }
-  return record;
-}
 
 struct GeneratorRun {
   ScratchDirectory scratch;
@@ -290,6 +258,42 @@ TEST(BootstrapSampleGenerator, CategoriesUseThePopulationThresholdsOfTheKeptVari
                           " of data set 1, individual 1, the variable V3 has no variance; its correlations are set to 0."),
               std::string::npos)
         << report;
+}
+
+TEST(BootstrapSampleGenerator, AFittedModelThatCannotBeSimulatedStopsBeforeItsFirstSample) {
+  const ModelShape shape{3, 1, 1, 0, 1, false};
+  struct Case {
+    const char* what;
+    int faulty_data_set;
+    bool pfactor;
+    std::function<void(FittedModelRecord&)> change;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"an explosive AR weight in data set 1", 1, false, [](FittedModelRecord& r) { r.A(1, 1, 1) = 1.1; },
+       "its AR weights are not stationary (the largest eigenvalue modulus of their companion matrix is 1.1, not "
+       "below 1)"},
+      {"a negative unique variance in data set 2", 2, false, [](FittedModelRecord& r) { r.eps(3) = -0.5; },
+       "the unique variance of variable V3 is negative: -0.5"},
+      {"P-technique loadings that are not numbers", 1, true,
+       [](FittedModelRecord& r) { r.load(1, 1) = std::numeric_limits<double>::quiet_NaN(); },
+       "the square root of the implied lag-0 correlations its P-technique samples are drawn from is not finite"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GeneratorRun g;
+    g.set_model(shape);
+    g.run.model1.PFACTOR = c.pfactor ? 1 : 0;
+    std::vector<FittedModelRecord> fitted{fitted_record(shape, 0.0), fitted_record(shape, 0.1)};
+    c.change(fitted[static_cast<std::size_t>(c.faulty_data_set - 1)]);
+    g.write_fitted_models(fitted, shape);
+    EXPECT_FALSE(g.generate(2));
+    const std::string line = " ERROR: no bootstrap sample of data set " + std::to_string(c.faulty_data_set) +
+                             " can be drawn from its fitted model: " + c.fault + "\n";
+    EXPECT_EQ(g.console.str(), line);
+    EXPECT_EQ(g.report.str(), line);
+    EXPECT_EQ(g.samples(1, 3).size(), 5u * static_cast<std::size_t>(c.faulty_data_set - 1));
+  }
 }
 
 TEST(BootstrapSampleGenerator, MissingAndMisSizedRecordsStopNamingTheFileAndTheRecord) {
