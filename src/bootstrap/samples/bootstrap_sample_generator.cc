@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <ostream>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "estimation/raw_series.h"
 #include "run/side_files.h"
 #include "util/fatal_stop.h"
+#include "util/fortran_format.h"
 #include "util/text_file.h"
 
 namespace {
@@ -30,6 +32,21 @@ std::vector<int> kept_variables(int specified_mv, const std::vector<int>& delete
   return kept;
 }
 
+// What is wrong with the thresholds of variable i, or empty: each one read
+// must be finite and above the one before.
+std::string threshold_fault(const Matrix& ThresholdPop, int i) {
+  for (int k = 1; k <= threshold_count(ThresholdPop, i); ++k) {
+    const double tau = ThresholdPop(i, k + 1);
+    if (!std::isfinite(tau))
+      return "a threshold that is not finite (slot " + std::to_string(k) + ": " + free_format_number(tau) + ")";
+    if (k > 1 && !(tau > ThresholdPop(i, k)))
+      return "thresholds that do not increase (slot " + std::to_string(k - 1) + ": " +
+             free_format_number(ThresholdPop(i, k)) + ", slot " + std::to_string(k) + ": " + free_format_number(tau) +
+             ")";
+  }
+  return "";
+}
+
 // The next population-threshold record, read at the width of the
 // specification (the layout of the thresholds the observed ordinal data
 // store), without the deleted variables.
@@ -43,6 +60,12 @@ Matrix read_population_thresholds(RunState& run, const std::vector<int>& deleted
   Matrix ThresholdPop(spec.mv, kThresholdSlots, 0.0);
   for (int k = 1; k <= kThresholdSlots; ++k)
     for (int i = 1; i <= spec.mv; ++i) ThresholdPop(i, k) = all(kept[static_cast<std::size_t>(i - 1)], k);
+  for (int i = 1; i <= spec.mv; ++i) {
+    const std::string fault = threshold_fault(ThresholdPop, i);
+    if (!fault.empty())
+      stop_at_record(run.console(), "population-threshold", pth.records_read(), pth.path(),
+                     "gives the variable " + trim_trailing_blanks(spec.mnames(i)) + " " + fault);
+  }
   // Ten thresholds make eleven categories, more than the polychoric
   // correlations take.
   if (run.boot.GENMAN == kPolychoricSamples)

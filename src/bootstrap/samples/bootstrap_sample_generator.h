@@ -24,9 +24,10 @@
 // correlations, and the report gets a note naming the sample.
 //
 // A record that is missing, short or of another size stops the run with a
-// console line naming the file and the record. Before the first sample of
-// each data set the run stops, with a line on the console and in the
-// report, when its fitted model cannot be simulated
+// console line naming the file and the record, and so do population
+// thresholds of a kept variable that are not finite or do not increase.
+// Before the first sample of each data set the run stops, with a line on
+// the console and in the report, when its fitted model cannot be simulated
 // (why_samples_cannot_be_drawn).
 #include <vector>
 

@@ -103,6 +103,16 @@ struct GeneratorRun {
   }
 };
 
+// Population thresholds of p variables, each with the one threshold 0.
+Matrix one_threshold_each(int p) {
+  Matrix T(p, 11, 0.0);
+  for (int i = 1; i <= p; ++i) {
+    T(i, 1) = -1e10;
+    T(i, 3) = 1e10;
+  }
+  return T;
+}
+
 TEST(BootstrapSampleGenerator, ParametricRecordsComeReplicationByReplicationIndividualByIndividual) {
   // Two data sets of three individuals, five replications each: 30
   // records, the stream continuing from data set to data set, the second
@@ -222,6 +232,8 @@ TEST(BootstrapSampleGenerator, CategoriesUseThePopulationThresholdsOfTheKeptVari
   // The threshold file has the specification's four variables; variable 3
   // was deleted. Variable 2 of the samples (the specification's 4) has no
   // thresholds, so it is constant and the report notes it for every sample.
+  // What no sample reads (the slots after the end marker, the deleted
+  // variable) may be anything.
   const ModelShape shape{3, 1, 1, 0, 1, false};
   GeneratorRun g;
   g.set_model(shape);
@@ -233,7 +245,9 @@ TEST(BootstrapSampleGenerator, CategoriesUseThePopulationThresholdsOfTheKeptVari
     all(i, 1) = -1e10;
     all(i, 2) = i == 4 ? 1e10 : -0.2 * i;
     all(i, 3) = 1e10;
+    all(i, 4) = std::numeric_limits<double>::quiet_NaN();
   }
+  all(3, 2) = std::numeric_limits<double>::quiet_NaN();
   g.write_population_thresholds({all});
   ASSERT_TRUE(g.generate(1, {3})) << g.console.str();
   const std::vector<LaggedArray> records = g.samples(1, 3);
@@ -296,6 +310,53 @@ TEST(BootstrapSampleGenerator, AFittedModelThatCannotBeSimulatedStopsBeforeItsFi
   }
 }
 
+TEST(BootstrapSampleGenerator, PopulationThresholdsThatAreNotNumbersOrDoNotIncreaseStopNamingTheRecord) {
+  const ModelShape shape{3, 1, 1, 0, 1, false};
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    int variable;                  // of the specification, 1..3
+    std::vector<double> slots;     // from slot 1 on; the end marker follows
+    int faulty_record;             // 1 or 2: the data set whose record has them
+    std::string message;           // after "population-threshold record <n> of file <pth> gives the variable "
+  };
+  const Case cases[] = {
+      {"a NaN in slot 1 is no end marker", 2, {kNaN}, 1, "V2 a threshold that is not finite (slot 1: NaN)"},
+      {"a NaN after a threshold", 3, {-0.5, kNaN, 0.5}, 1, "V3 a threshold that is not finite (slot 2: NaN)"},
+      {"an infinite threshold", 1, {kInf}, 1, "V1 a threshold that is not finite (slot 1: Inf)"},
+      {"a threshold of -Inf", 1, {-kInf, 0.0}, 1, "V1 a threshold that is not finite (slot 1: -Inf)"},
+      {"thresholds that fall", 2, {-0.2, 0.5, 0.4}, 1, "V2 thresholds that do not increase (slot 2: 0.5, slot 3: 0.4)"},
+      {"two equal thresholds", 1, {0.3, 0.3}, 1, "V1 thresholds that do not increase (slot 1: 0.3, slot 2: 0.3)"},
+      {"the record of data set 2", 3, {0.1, kNaN}, 2, "V3 a threshold that is not finite (slot 2: NaN)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const int GENMAN : {kCategoryScores, kPolychoricSamples}) {
+      SCOPED_TRACE(GENMAN);
+      GeneratorRun g;
+      g.set_model(shape);
+      g.run.boot.GENMAN = GENMAN;
+      g.write_fitted_models({fitted_record(shape, 0.0), fitted_record(shape, 0.1)}, shape);
+      std::vector<Matrix> records{one_threshold_each(3), one_threshold_each(3)};
+      Matrix& T = records[static_cast<std::size_t>(c.faulty_record - 1)];
+      for (std::size_t k = 0; k < c.slots.size(); ++k) T(c.variable, static_cast<int>(k) + 2) = c.slots[k];
+      T(c.variable, static_cast<int>(c.slots.size()) + 2) = 1e10;
+      g.write_population_thresholds(records);
+      testing::internal::CaptureStdout();
+      EXPECT_FALSE(g.generate(2));
+      testing::internal::GetCapturedStdout();
+      // The stop is the console's last line (GENMAN 4 samples of data set 1
+      // write their progress lines before it).
+      const std::string line = " ERROR: population-threshold record " + std::to_string(c.faulty_record) + " of file " +
+                               g.path(SideFile::pth) + " gives the variable " + c.message + "\n";
+      EXPECT_TRUE(g.console.str().ends_with(line)) << g.console.str();
+      // Nothing of the faulty data set is drawn.
+      EXPECT_EQ(g.samples(1, 3).size(), c.faulty_record == 1 ? 0u : 5u);
+    }
+  }
+}
+
 TEST(BootstrapSampleGenerator, MissingAndMisSizedRecordsStopNamingTheFileAndTheRecord) {
   const ModelShape shape{3, 1, 1, 0, 1, false};
   struct Case {
@@ -341,7 +402,7 @@ TEST(BootstrapSampleGenerator, MissingAndMisSizedRecordsStopNamingTheFileAndTheR
        [&](GeneratorRun& g) {
          g.run.boot.GENMAN = kCategoryScores;
          g.write_fitted_models({fitted_record(shape, 0.0), fitted_record(shape, 0.0)}, shape);
-         g.write_population_thresholds({Matrix(3, 11, 0.0)});
+         g.write_population_thresholds({one_threshold_each(3)});
        },
        2, "population-threshold record 2 of file "},
       {"population thresholds of another width",
