@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <filesystem>
+#include <limits>
 #include <ostream>
 #include <string>
 
@@ -155,10 +157,46 @@ void generate_moving_block_samples(RunState& run, int d, const std::vector<int>&
     }
 }
 
+constexpr std::uint64_t kLargestSize = std::numeric_limits<std::uint64_t>::max();
+
+std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b) {
+  std::uint64_t product = 0;
+  return __builtin_mul_overflow(a, b, &product) ? kLargestSize : product;
+}
+
+// A sample file larger than the free space would fill the disk before the
+// first refit, and the run would end on a failed write.
+void check_sample_file_space(RunState& run) {
+  const ModelSpecification& spec = run.model1;
+  const std::uint64_t need =
+      sample_file_bytes(run.boot.ISAMPLE, run.boot.BNUMBER, spec.nsubject, record_lags(spec), spec.mv);
+  const std::string& blc = record_unit(run, kBootstrapSamplesUnit).path();
+  std::filesystem::path folder = std::filesystem::path(blc).parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code error;
+  const std::filesystem::space_info space = std::filesystem::space(folder, error);
+  // Free space that cannot be told is left to the writes, whose failure
+  // stops the run.
+  if (error || need <= space.available) return;
+  stop_with_lines(run.console(), " ERROR: the bootstrap samples (BNUMBER = " + std::to_string(run.boot.BNUMBER) +
+                                     " per data set) need " + std::to_string(need) + " bytes in the file " + blc +
+                                     ", but its folder has only " + std::to_string(space.available) +
+                                     " bytes free\n");
+}
+
 }  // namespace
+
+std::uint64_t sample_file_bytes(int ISAMPLE, int BNUMBER, int nsubject, int K, int p) {
+  assert(ISAMPLE >= 0 && BNUMBER >= 0 && nsubject >= 0 && K >= 0 && p >= 0);
+  const auto u = [](int n) { return static_cast<std::uint64_t>(n); };
+  const std::uint64_t payload = saturating_product(sizeof(double), saturating_product(u(K) + 1, u(p) * u(p)));
+  const std::uint64_t record = framed_record_bytes(std::min(payload, kLargestSize - framed_record_bytes(0)));
+  return saturating_product(saturating_product(u(ISAMPLE), u(BNUMBER)), saturating_product(u(nsubject), record));
+}
 
 void BootstrapSampleGenerator::generate_bootstrap_samples(RunState& run, const std::vector<int>& deleted_variables) {
   ++data_set;
+  if (data_set == 1) check_sample_file_space(run);
   assert(std::is_sorted(deleted_variables.begin(), deleted_variables.end()));
   if (run.boot.BOOTTYPE == kParametricBootstrap) {
     generate_parametric_samples(run, data_set, deleted_variables);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <sstream>
@@ -139,6 +141,28 @@ TEST(BootstrapSampleGenerator, ParametricRecordsComeReplicationByReplicationIndi
   }
   EXPECT_EQ(g.run.random.seeds[0], random.seeds[0]);
   EXPECT_EQ(g.run.random.seeds[2], random.seeds[2]);
+  // The size the space check asks for is the file's size.
+  EXPECT_EQ(std::filesystem::file_size(g.path(SideFile::blc)), sample_file_bytes(2, 5, 3, 2, 4));
+}
+
+TEST(SampleFileBytes, EveryRecordOfEveryDataSetWithItsFraming) {
+  struct Case {
+    const char* what;
+    int ISAMPLE, BNUMBER, nsubject, K, p;
+    std::uint64_t bytes;
+  };
+  const std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
+  const Case cases[] = {
+      // 3 lags of 4 x 4 doubles and two 4-byte lengths: 392 bytes a sample.
+      {"BNUMBER = 99999999 of lagged_cor", 1, 99999999, 1, 2, 4, 39199999608ull},
+      {"data sets times samples times individuals", 2, 5, 3, 0, 1, 2 * 5 * 3 * 16},
+      {"the largest counts: 2^93 records of 8 bytes saturate", 2147483647, 2147483647, 2147483647, 0, 0, largest},
+      {"a record too long for the count saturates", 1, 1, 1, 2147483646, 46340, largest},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(sample_file_bytes(c.ISAMPLE, c.BNUMBER, c.nsubject, c.K, c.p), c.bytes);
+  }
 }
 
 TEST(BootstrapSampleGenerator, EveryRecordLayoutIsReadFieldByField) {
