@@ -20,10 +20,6 @@ namespace {
 constexpr int kStartingPoints = 4;
 constexpr double kHalfPsi = 0.5;
 
-bool all_finite(const Vector& v) {
-  return std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); });
-}
-
 void print_smc_table(std::ostream& out, const Vector& SMC, const NameList& names) {
   print_boxed_heading(out, "SMCs");
   write_free(out, {});

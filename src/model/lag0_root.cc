@@ -51,9 +51,9 @@ void TRI(double tolerance, const Vector& A, int N, Vector& T, double& det, int& 
   if (indefinite) nzero = -nzero;
 }
 
-void sample_from_sigma0(int p, int nt, const Matrix& loadings, const Matrix& phi0, Matrix& x,
-                        RandomGeneratorState& random_state, std::ostream& report, bool& indefinite_noted) {
-  assert(loadings.rows() == p && loadings.cols() == phi0.rows() && x.rows() == p && x.cols() == nt);
+int sigma0_root(const Matrix& loadings, const Matrix& phi0, Matrix& Sigma0Root, std::ostream& report) {
+  const int p = loadings.rows();
+  assert(loadings.cols() == phi0.rows());
   Matrix Sigma0 = multiply_transposed(multiply(loadings, phi0), loadings);
   for (int i = 1; i <= p; ++i) Sigma0(i, i) = 1.0;
   Vector Sigma0_1D(packed_size(p), 0.0);
@@ -65,14 +65,21 @@ void sample_from_sigma0(int p, int nt, const Matrix& loadings, const Matrix& phi
   int nzero = 0;
   double rmin = 0.0;
   TRI(kSamplingRootTolerance, Sigma0_1D, p, Sigma0Root_1D, det, nzero, rmin, report);
-  if (nzero < 0 && !indefinite_noted) {
+  Sigma0Root.assign(p, p, 0.0);
+  for (int i = 1; i <= p; ++i) {
+    for (int k = 1; k <= i; ++k) Sigma0Root(i, k) = Sigma0Root_1D(packed_index(i, k));
+  }
+  return nzero;
+}
+
+void sample_from_sigma0(int p, int nt, const Matrix& loadings, const Matrix& phi0, Matrix& x,
+                        RandomGeneratorState& random_state, std::ostream& report, bool& indefinite_noted) {
+  assert(loadings.rows() == p && x.rows() == p && x.cols() == nt);
+  Matrix Sigma0Root;
+  if (sigma0_root(loadings, phi0, Sigma0Root, report) < 0 && !indefinite_noted) {
     report << "Note: The implied lag-0 correlation matrix of the P-technique samples is not positive "
               "semidefinite; the samples are drawn from its partial square root.\n";
     indefinite_noted = true;
-  }
-  Matrix Sigma0Root(p, p, 0.0);
-  for (int i = 1; i <= p; ++i) {
-    for (int k = 1; k <= i; ++k) Sigma0Root(i, k) = Sigma0Root_1D(packed_index(i, k));
   }
   for (int t = 1; t <= nt; ++t) {
     for (int i = 1; i <= p; ++i) x(i, t) = normal_random(random_state);

@@ -20,6 +20,13 @@ inline constexpr double kSamplingRootTolerance = 1e-4;
 void TRI(double tolerance, const Vector& A, int N, Vector& T, double& det, int& nzero, double& rmin,
          std::ostream& report);
 
+// The lower square-root factor Sigma0Root (p x p, resized) of Sigma0 =
+// loadings phi0 loadings' with a unit diagonal, as TRI (tolerance
+// kSamplingRootTolerance) gives it. Returns TRI's nzero: negative when
+// Sigma0 is not positive semidefinite, and the root is then its accepted
+// part.
+int sigma0_root(const Matrix& loadings, const Matrix& phi0, Matrix& Sigma0Root, std::ostream& report);
+
 // Overwrites x (p x nt) with nt independent draws from N(0, Sigma0),
 // Sigma0 = loadings phi0 loadings' with a unit diagonal: deviates for
 // occasion t = 1..nt, variable i = 1..p inner (exactly p nt of them), each

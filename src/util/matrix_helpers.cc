@@ -18,12 +18,6 @@ Matrix leading_square(const Matrix& A, int n) {
   return work;
 }
 
-// LAPACK does not flag NaN or infinite entries; they make every later figure
-// meaningless, so they count as a failed factorisation.
-bool all_finite(const Matrix& A) {
-  return std::all_of(A.data(), A.data() + A.size(), [](double x) { return std::isfinite(x); });
-}
-
 void write_problem(std::ostream& console, int stage, int code) {
   console << " The problem " << stage << " is " << format_I(code, 8) << '\n';
 }
@@ -37,6 +31,8 @@ int invert_matrix_lu(const Matrix& A, Matrix& Ainv, std::ostream& console) {
     return kInvalidSizes;
   }
   Matrix lu = leading_square(A, n);
+  // LAPACK does not flag NaN or infinite entries; they make every later
+  // figure meaningless, so they count as a failed factorisation.
   if (!all_finite(lu)) {
     write_problem(console, 1, kSingular);
     return kSingular;

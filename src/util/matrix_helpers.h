@@ -2,13 +2,23 @@
 // Small dense-matrix services: LU inverse, linear solves with several
 // right-hand sides, eigenvalues of a general matrix (all on LAPACK), the
 // Kronecker product, plain copies, the half-vectorisation of a symmetric
-// matrix, the split of a linear index into block and position, and an index
-// sort. Matrices are column-major with 1-based indices; codes are those of
+// matrix, the split of a linear index into block and position, an index
+// sort, and a test that every element of an array is finite. Matrices are
+// column-major with 1-based indices; codes are those of
 // util/condition_codes.h.
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "util/condition_codes.h"
 #include "util/matrix.h"
+
+// Whether every element of the array (any of util/matrix.h) is a finite
+// number.
+template <typename A>
+bool all_finite(const A& a) {
+  return std::all_of(a.data(), a.data() + a.size(), [](double x) { return std::isfinite(x); });
+}
 
 // Ainv = A^-1 for the square A (order from A.rows()), by LU factorisation with
 // partial pivoting. Returns 0 and the inverse in Ainv (resized to n x n), or

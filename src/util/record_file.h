@@ -42,6 +42,12 @@
 [[noreturn]] void stop_at_record(std::ostream& console, std::string_view kind, long number, const std::string& file,
                                  std::string_view what);
 
+// The bytes one record of the given payload takes in its file, its two
+// length words included.
+constexpr std::uint64_t framed_record_bytes(std::uint64_t payload_bytes) {
+  return payload_bytes + 2 * sizeof(std::uint32_t);
+}
+
 // The payload of one record, built field by field.
 class RecordWriter {
  public:

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -219,6 +220,25 @@ std::vector<Case> cases() {
       {"BOOTTEST of 7", "lagged_cor", [] { return Example("lagged_cor").option("BOOTTEST=7").text(); },
        "Information: the bootstrap test is reset to be no test because BOOTTEST = 7 is not 1, 2 or 3.", kOutput, 0},
 
+      // A fit the samples cannot be drawn from: an explosive AR process
+      // (fixed beyond the unit circle, or run to the bounds of the fit by
+      // a correlation typed as 2^31) stops before the first sample.
+      {"an AR weight fixed at 1.1", "confirmatory_patterns",
+       [] { return Example("confirmatory_patterns").replace("*0.5", "1.1").text(); },
+       " ERROR: no bootstrap sample of data set 1 can be drawn from its fitted model: its AR weights are not "
+       "stationary (the largest eigenvalue modulus of their companion matrix is 1.1, not below 1)",
+       kConsole | kOutput | kReport, 1},
+      {"an AR weight fixed at 1", "confirmatory_patterns",
+       [] { return Example("confirmatory_patterns").replace("*0.5", "1.0").text(); },
+       " ERROR: no bootstrap sample of data set 1 can be drawn from its fitted model: its AR weights are not "
+       "stationary (the largest eigenvalue modulus of their companion matrix is 1, not below 1)",
+       kConsole | kOutput | kReport, 1},
+      {"a lagged correlation of 2147483648", "lagged_cor",
+       [] { return Example("lagged_cor").replace("0.25610", "2147483648").text(); },
+       " ERROR: no bootstrap sample of data set 1 can be drawn from its fitted model: its AR weights are not "
+       "stationary (the largest eigenvalue modulus of their companion matrix is 80.",
+       kConsole | kOutput | kReport, 1},
+
       // Measures that are not defined are left out with a note, never NaN.
       {"one manifest variable", "one_variable", [] { return one_variable(1); },
        "Note: With one manifest variable lag 0 has no off-diagonal residual: its RMR(P) is not defined and shown "
@@ -345,6 +365,29 @@ TEST(BadInput, AFileWhoseWritesFailStopsTheRunNamingIt) {
     EXPECT_TRUE(holds(r.console, " ERROR: file x.gof cannot be written")) << r.console;
     EXPECT_TRUE(holds(read_text(dir.path("x.out")), " ERROR: file x.gof cannot be written"));
   }
+}
+
+// A sample file larger than the free space: BNUMBER = 99999999 samples of 6
+// variables at lags 0..100 need 99999999 (8 + 8 101 36) bytes, about 2.9
+// TB. The run stops before its first sample; a limit on the file size
+// keeps a run that does not from filling the disk.
+TEST(BadInput, ASampleFileLargerThanTheFreeSpaceStopsBeforeTheFirstSample) {
+  ScratchDirectory dir;
+  const std::uintmax_t need = 99999999ull * (8 + 8 * 101 * 36);
+  if (fs::space(dir.dir()).available >= need) GTEST_SKIP() << "the scratch folder has " << need << " bytes free";
+  write_text(dir.path("x.inp"),
+             Example("exploratory_raw").replace("BNUMBER=50", "BNUMBER=99999999").option("NLCF=100").text());
+  write_text(dir.path("answers"), "x.inp\nx.out\n");
+  const std::string command = "cd '" + dir.dir().string() + "' && ulimit -f 100000 && '" +
+                              std::string(CORVANTIDE_BINARY) + "' < answers > console.txt 2>&1";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw)) << "the run was ended by a signal: it went on writing";
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  const std::string message = " ERROR: the bootstrap samples (BNUMBER = 99999999 per data set) need " +
+                              std::to_string(need) + " bytes in the file x.blc, but its folder has only ";
+  EXPECT_TRUE(holds(read_text(dir.path("console.txt")), message)) << read_text(dir.path("console.txt"));
+  EXPECT_TRUE(holds(read_text(dir.path("x.out")), message));
+  EXPECT_EQ(fs::file_size(dir.path("x.blc")), 0u);
 }
 
 // An allocation the machine cannot give: the parametric samples of 10^8

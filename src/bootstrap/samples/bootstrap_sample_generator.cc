@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
+#include <filesystem>
+#include <limits>
 #include <ostream>
 #include <string>
 
@@ -14,6 +17,7 @@
 #include "estimation/raw_series.h"
 #include "run/side_files.h"
 #include "util/fatal_stop.h"
+#include "util/fortran_format.h"
 #include "util/text_file.h"
 
 namespace {
@@ -30,6 +34,21 @@ std::vector<int> kept_variables(int specified_mv, const std::vector<int>& delete
   return kept;
 }
 
+// What is wrong with the thresholds of variable i, or empty: each one read
+// must be finite and above the one before.
+std::string threshold_fault(const Matrix& ThresholdPop, int i) {
+  for (int k = 1; k <= threshold_count(ThresholdPop, i); ++k) {
+    const double tau = ThresholdPop(i, k + 1);
+    if (!std::isfinite(tau))
+      return "a threshold that is not finite (slot " + std::to_string(k) + ": " + free_format_number(tau) + ")";
+    if (k > 1 && !(tau > ThresholdPop(i, k)))
+      return "thresholds that do not increase (slot " + std::to_string(k - 1) + ": " +
+             free_format_number(ThresholdPop(i, k)) + ", slot " + std::to_string(k) + ": " + free_format_number(tau) +
+             ")";
+  }
+  return "";
+}
+
 // The next population-threshold record, read at the width of the
 // specification (the layout of the thresholds the observed ordinal data
 // store), without the deleted variables.
@@ -43,6 +62,12 @@ Matrix read_population_thresholds(RunState& run, const std::vector<int>& deleted
   Matrix ThresholdPop(spec.mv, kThresholdSlots, 0.0);
   for (int k = 1; k <= kThresholdSlots; ++k)
     for (int i = 1; i <= spec.mv; ++i) ThresholdPop(i, k) = all(kept[static_cast<std::size_t>(i - 1)], k);
+  for (int i = 1; i <= spec.mv; ++i) {
+    const std::string fault = threshold_fault(ThresholdPop, i);
+    if (!fault.empty())
+      stop_at_record(run.console(), "population-threshold", pth.records_read(), pth.path(),
+                     "gives the variable " + trim_trailing_blanks(spec.mnames(i)) + " " + fault);
+  }
   // Ten thresholds make eleven categories, more than the polychoric
   // correlations take.
   if (run.boot.GENMAN == kPolychoricSamples)
@@ -79,8 +104,13 @@ void generate_parametric_samples(RunState& run, int d, const std::vector<int>& d
   if (boot.GENMAN >= kCategoryScores) ThresholdPop = read_population_thresholds(run, deleted);
   const bool spear = spec.spear == kSpearYes;
   const ModelRecordSizes sizes{spec.mv, spec.nf, spec.nar, spec.nma, spec.nlag, spear};
-  const ParametricModel model =
-      parametric_model_from_record(read_fitted_model_record(record_unit(run, kFittedModelUnit), sizes, run.console()));
+  const FittedModelRecord record = read_fitted_model_record(record_unit(run, kFittedModelUnit), sizes, run.console());
+  const std::string fault = why_samples_cannot_be_drawn(record, spec.PFACTOR == 1, spec.mnames, run.report_unit());
+  if (!fault.empty())
+    stop_with_lines(run.report_unit(), run.console(),
+                    " ERROR: no bootstrap sample of data set " + std::to_string(d) +
+                        " can be drawn from its fitted model: " + fault + "\n");
+  const ParametricModel model = parametric_model_from_record(record);
   const ParametricSampleOptions options{boot.GENMAN, spear, spec.PFACTOR == 1, spec.nt, record_lags(spec)};
   ParametricSampler sampler(model, options, ThresholdPop, spec.mnames, run.console(), run.report_unit());
   RecordFile& blc = record_unit(run, kBootstrapSamplesUnit);
@@ -127,10 +157,46 @@ void generate_moving_block_samples(RunState& run, int d, const std::vector<int>&
     }
 }
 
+constexpr std::uint64_t kLargestSize = std::numeric_limits<std::uint64_t>::max();
+
+std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b) {
+  std::uint64_t product = 0;
+  return __builtin_mul_overflow(a, b, &product) ? kLargestSize : product;
+}
+
+// A sample file larger than the free space would fill the disk before the
+// first refit, and the run would end on a failed write.
+void check_sample_file_space(RunState& run) {
+  const ModelSpecification& spec = run.model1;
+  const std::uint64_t need =
+      sample_file_bytes(run.boot.ISAMPLE, run.boot.BNUMBER, spec.nsubject, record_lags(spec), spec.mv);
+  const std::string& blc = record_unit(run, kBootstrapSamplesUnit).path();
+  std::filesystem::path folder = std::filesystem::path(blc).parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code error;
+  const std::filesystem::space_info space = std::filesystem::space(folder, error);
+  // Free space that cannot be told is left to the writes, whose failure
+  // stops the run.
+  if (error || need <= space.available) return;
+  stop_with_lines(run.console(), " ERROR: the bootstrap samples (BNUMBER = " + std::to_string(run.boot.BNUMBER) +
+                                     " per data set) need " + std::to_string(need) + " bytes in the file " + blc +
+                                     ", but its folder has only " + std::to_string(space.available) +
+                                     " bytes free\n");
+}
+
 }  // namespace
+
+std::uint64_t sample_file_bytes(int ISAMPLE, int BNUMBER, int nsubject, int K, int p) {
+  assert(ISAMPLE >= 0 && BNUMBER >= 0 && nsubject >= 0 && K >= 0 && p >= 0);
+  const auto u = [](int n) { return static_cast<std::uint64_t>(n); };
+  const std::uint64_t payload = saturating_product(sizeof(double), saturating_product(u(K) + 1, u(p) * u(p)));
+  const std::uint64_t record = framed_record_bytes(std::min(payload, kLargestSize - framed_record_bytes(0)));
+  return saturating_product(saturating_product(u(ISAMPLE), u(BNUMBER)), saturating_product(u(nsubject), record));
+}
 
 void BootstrapSampleGenerator::generate_bootstrap_samples(RunState& run, const std::vector<int>& deleted_variables) {
   ++data_set;
+  if (data_set == 1) check_sample_file_space(run);
   assert(std::is_sorted(deleted_variables.begin(), deleted_variables.end()));
   if (run.boot.BOOTTYPE == kParametricBootstrap) {
     generate_parametric_samples(run, data_set, deleted_variables);

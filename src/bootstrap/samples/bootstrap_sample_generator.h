@@ -24,10 +24,23 @@
 // correlations, and the report gets a note naming the sample.
 //
 // A record that is missing, short or of another size stops the run with a
-// console line naming the file and the record.
+// console line naming the file and the record, and so do population
+// thresholds of a kept variable that are not finite or do not increase.
+// Before the first sample the run stops with a console line when the whole
+// sample file would not fit into the free space of its folder; before the
+// first sample of each data set, with a line on the console and in the
+// report, when its fitted model cannot be simulated
+// (why_samples_cannot_be_drawn).
+#include <cstdint>
 #include <vector>
 
 #include "run/run_state.h"
+
+// The bytes of a sample file of ISAMPLE data sets of BNUMBER samples of
+// nsubject individuals, one lagged-matrix record of lags 0..K of p
+// variables per individual and sample; the largest std::uint64_t when the
+// size is larger.
+std::uint64_t sample_file_bytes(int ISAMPLE, int BNUMBER, int nsubject, int K, int p);
 
 class BootstrapSampleGenerator {
  public:

@@ -2,9 +2,14 @@
 // The fitted model that the parametric samples of one data set are drawn
 // from, built from the data set's fitted-model record: the weights, the
 // loadings and unique variances, and the square roots of the covariance of
-// the factor shocks (Psi) and of the initial process state (Theta).
+// the factor shocks (Psi) and of the initial process state (Theta); and
+// the test whether samples can be drawn from it at all.
+#include <iosfwd>
+#include <string>
+
 #include "analysis/fitted_model_record.h"
 #include "util/matrix.h"
+#include "util/name_list.h"
 
 struct ParametricModel {
   Matrix load_com;    // (p, m): loadings
@@ -33,3 +38,18 @@ void ldl_root(const Vector& d, const Vector& k, Matrix& root);
 // The generator's arrays of one fitted-model record. The record's Psi, Phi
 // beyond lag 0 and loading coding are not needed for simulating.
 ParametricModel parametric_model_from_record(const FittedModelRecord& record);
+
+// Why no sample can be drawn from the record's model, or empty when samples
+// can be drawn. With pfactor (P-technique samples, drawn from the implied
+// lag-0 correlations alone) only the square root of those correlations must
+// be finite. Otherwise the loadings, weights, variances and (when the
+// record has them) the specific AR(1) parts must be finite, no variance or
+// pivot of Psi or Theta negative, the AR weights stationary (largest
+// companion modulus below 1; weights whose modulus cannot be computed are
+// let through), every specific AR coefficient within [-1, 1], and the
+// roots of Psi and Theta finite. A variance or pivot of 0, and a specific
+// AR coefficient of 1, are boundary estimates that simulate, and are let
+// through. mnames (p) name the variables.
+// report receives what the lag-0 root's own stop writes.
+std::string why_samples_cannot_be_drawn(const FittedModelRecord& record, bool pfactor, const NameList& mnames,
+                                        std::ostream& report);

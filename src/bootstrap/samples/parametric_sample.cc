@@ -52,8 +52,9 @@ void advance_factor_process(int t, const Matrix3& A, const Matrix3& B, int r, co
 
 int threshold_count(const Matrix& ThresholdPop, int i) {
   int k = 0;
-  // Slots 1..10 hold at most kThresholdSlots - 1 thresholds.
-  while (k < kThresholdSlots - 1 && std::abs(ThresholdPop(i, k + 2) - kThresholdBound) >= kEndTolerance) ++k;
+  // Slots 1..10 hold at most kThresholdSlots - 1 thresholds. A value that
+  // is not a number is a threshold, never the end marker.
+  while (k < kThresholdSlots - 1 && !(std::abs(ThresholdPop(i, k + 2) - kThresholdBound) < kEndTolerance)) ++k;
   return k;
 }
 

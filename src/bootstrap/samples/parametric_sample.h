@@ -45,7 +45,8 @@ void advance_factor_process(int t, const Matrix3& A, const Matrix3& B, int r, co
                             Matrix& fake_f);
 
 // The thresholds of variable i: slots 1..10 of ThresholdPop (p x 11,
-// column k + 1 holding slot k) up to the first slot equal to 1e10.
+// column k + 1 holding slot k) up to the first slot equal to 1e10 (within
+// 1e-10); a slot that is not a number counts as a threshold.
 int threshold_count(const Matrix& ThresholdPop, int i);
 
 // The category of each value: the number of the variable's thresholds that

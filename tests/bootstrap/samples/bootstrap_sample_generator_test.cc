@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <sstream>
 
 #include "analysis/fitted_model_record.h"
@@ -24,39 +27,6 @@
 #include "util/matrix_algebra.h"
 
 namespace {
-
-struct ModelShape {
-  int p, m, nar, nma, L;
-  bool spear;
-};
-
-// A fitted-model record with distinct values in every field.
-FittedModelRecord fitted_record(const ModelShape& s, double shift) {
-  const int rm = std::max(s.nar, s.nma) * s.m;
-  FittedModelRecord record;
-  record.load.assign(s.p, s.m, 0.0);
-  for (int i = 1; i <= s.p; ++i) record.load(i, (i - 1) % s.m + 1) = 0.6 + 0.05 * i + shift;
-  record.psi.assign(s.m, s.m, 0.3);
-  record.A.assign(s.nar, s.m, s.m, 0.0);
-  for (int l = 1; l <= s.nar; ++l)
-    for (int j = 1; j <= s.m; ++j) record.A(l, j, j) = 0.4 / l;
-  record.B.assign(s.nma, s.m, s.m, 0.0);
-  for (int l = 1; l <= s.nma; ++l)
-    for (int j = 1; j <= s.m; ++j) record.B(l, j, j) = 0.2 / l;
-  record.phi.assign(s.L, s.m, s.m, 0.1);
-  for (int j = 1; j <= s.m; ++j) record.phi(0, j, j) = 1.0;
-  record.dpsi.assign(s.m, 0.6);
-  record.kpsi.assign(s.m * (s.m - 1) / 2, 0.1);
-  record.dtheta.assign(rm, 0.9);
-  record.ktheta.assign(rm * (rm - 1) / 2, 0.05);
-  record.eps.assign(s.p, 0.4);
-  record.loadfix_fake.assign(s.p, s.m, 1);
-  if (s.spear) {
-    record.rho.assign(s.p, 0.35);
-    record.xi.assign(s.p, 0.15);
-  }
-  return record;
-}
 
 struct GeneratorRun {
   ScratchDirectory scratch;
@@ -137,6 +107,16 @@ struct GeneratorRun {
   }
 };
 
+// Population thresholds of p variables, each with the one threshold 0.
+Matrix one_threshold_each(int p) {
+  Matrix T(p, 11, 0.0);
+  for (int i = 1; i <= p; ++i) {
+    T(i, 1) = -1e10;
+    T(i, 3) = 1e10;
+  }
+  return T;
+}
+
 TEST(BootstrapSampleGenerator, ParametricRecordsComeReplicationByReplicationIndividualByIndividual) {
   // Two data sets of three individuals, five replications each: 30
   // records, the stream continuing from data set to data set, the second
@@ -163,6 +143,28 @@ TEST(BootstrapSampleGenerator, ParametricRecordsComeReplicationByReplicationIndi
   }
   EXPECT_EQ(g.run.random.seeds[0], random.seeds[0]);
   EXPECT_EQ(g.run.random.seeds[2], random.seeds[2]);
+  // The size the space check asks for is the file's size.
+  EXPECT_EQ(std::filesystem::file_size(g.path(SideFile::blc)), sample_file_bytes(2, 5, 3, 2, 4));
+}
+
+TEST(SampleFileBytes, EveryRecordOfEveryDataSetWithItsFraming) {
+  struct Case {
+    const char* what;
+    int ISAMPLE, BNUMBER, nsubject, K, p;
+    std::uint64_t bytes;
+  };
+  const std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
+  const Case cases[] = {
+      // 3 lags of 4 x 4 doubles and two 4-byte lengths: 392 bytes a sample.
+      {"BNUMBER = 99999999 of lagged_cor", 1, 99999999, 1, 2, 4, 39199999608ull},
+      {"data sets times samples times individuals", 2, 5, 3, 0, 1, 2 * 5 * 3 * 16},
+      {"the largest counts: 2^93 records of 8 bytes saturate", 2147483647, 2147483647, 2147483647, 0, 0, largest},
+      {"a record too long for the count saturates", 1, 1, 1, 2147483646, 46340, largest},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(sample_file_bytes(c.ISAMPLE, c.BNUMBER, c.nsubject, c.K, c.p), c.bytes);
+  }
 }
 
 TEST(BootstrapSampleGenerator, EveryRecordLayoutIsReadFieldByField) {
@@ -256,6 +258,8 @@ TEST(BootstrapSampleGenerator, CategoriesUseThePopulationThresholdsOfTheKeptVari
   // The threshold file has the specification's four variables; variable 3
   // was deleted. Variable 2 of the samples (the specification's 4) has no
   // thresholds, so it is constant and the report notes it for every sample.
+  // What no sample reads (the slots after the end marker, the deleted
+  // variable) may be anything.
   const ModelShape shape{3, 1, 1, 0, 1, false};
   GeneratorRun g;
   g.set_model(shape);
@@ -267,7 +271,9 @@ TEST(BootstrapSampleGenerator, CategoriesUseThePopulationThresholdsOfTheKeptVari
     all(i, 1) = -1e10;
     all(i, 2) = i == 4 ? 1e10 : -0.2 * i;
     all(i, 3) = 1e10;
+    all(i, 4) = std::numeric_limits<double>::quiet_NaN();
   }
+  all(3, 2) = std::numeric_limits<double>::quiet_NaN();
   g.write_population_thresholds({all});
   ASSERT_TRUE(g.generate(1, {3})) << g.console.str();
   const std::vector<LaggedArray> records = g.samples(1, 3);
@@ -292,6 +298,89 @@ TEST(BootstrapSampleGenerator, CategoriesUseThePopulationThresholdsOfTheKeptVari
                           " of data set 1, individual 1, the variable V3 has no variance; its correlations are set to 0."),
               std::string::npos)
         << report;
+}
+
+TEST(BootstrapSampleGenerator, AFittedModelThatCannotBeSimulatedStopsBeforeItsFirstSample) {
+  const ModelShape shape{3, 1, 1, 0, 1, false};
+  struct Case {
+    const char* what;
+    int faulty_data_set;
+    bool pfactor;
+    std::function<void(FittedModelRecord&)> change;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"an explosive AR weight in data set 1", 1, false, [](FittedModelRecord& r) { r.A(1, 1, 1) = 1.1; },
+       "its AR weights are not stationary (the largest eigenvalue modulus of their companion matrix is 1.1, not "
+       "below 1)"},
+      {"a negative unique variance in data set 2", 2, false, [](FittedModelRecord& r) { r.eps(3) = -0.5; },
+       "the unique variance of variable V3 is negative: -0.5"},
+      {"P-technique loadings that are not numbers", 1, true,
+       [](FittedModelRecord& r) { r.load(1, 1) = std::numeric_limits<double>::quiet_NaN(); },
+       "the square root of the implied lag-0 correlations its P-technique samples are drawn from is not finite"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GeneratorRun g;
+    g.set_model(shape);
+    g.run.model1.PFACTOR = c.pfactor ? 1 : 0;
+    std::vector<FittedModelRecord> fitted{fitted_record(shape, 0.0), fitted_record(shape, 0.1)};
+    c.change(fitted[static_cast<std::size_t>(c.faulty_data_set - 1)]);
+    g.write_fitted_models(fitted, shape);
+    EXPECT_FALSE(g.generate(2));
+    const std::string line = " ERROR: no bootstrap sample of data set " + std::to_string(c.faulty_data_set) +
+                             " can be drawn from its fitted model: " + c.fault + "\n";
+    EXPECT_EQ(g.console.str(), line);
+    EXPECT_EQ(g.report.str(), line);
+    EXPECT_EQ(g.samples(1, 3).size(), 5u * static_cast<std::size_t>(c.faulty_data_set - 1));
+  }
+}
+
+TEST(BootstrapSampleGenerator, PopulationThresholdsThatAreNotNumbersOrDoNotIncreaseStopNamingTheRecord) {
+  const ModelShape shape{3, 1, 1, 0, 1, false};
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    int variable;                  // of the specification, 1..3
+    std::vector<double> slots;     // from slot 1 on; the end marker follows
+    int faulty_record;             // 1 or 2: the data set whose record has them
+    std::string message;           // after "population-threshold record <n> of file <pth> gives the variable "
+  };
+  const Case cases[] = {
+      {"a NaN in slot 1 is no end marker", 2, {kNaN}, 1, "V2 a threshold that is not finite (slot 1: NaN)"},
+      {"a NaN after a threshold", 3, {-0.5, kNaN, 0.5}, 1, "V3 a threshold that is not finite (slot 2: NaN)"},
+      {"an infinite threshold", 1, {kInf}, 1, "V1 a threshold that is not finite (slot 1: Inf)"},
+      {"a threshold of -Inf", 1, {-kInf, 0.0}, 1, "V1 a threshold that is not finite (slot 1: -Inf)"},
+      {"thresholds that fall", 2, {-0.2, 0.5, 0.4}, 1, "V2 thresholds that do not increase (slot 2: 0.5, slot 3: 0.4)"},
+      {"two equal thresholds", 1, {0.3, 0.3}, 1, "V1 thresholds that do not increase (slot 1: 0.3, slot 2: 0.3)"},
+      {"the record of data set 2", 3, {0.1, kNaN}, 2, "V3 a threshold that is not finite (slot 2: NaN)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const int GENMAN : {kCategoryScores, kPolychoricSamples}) {
+      SCOPED_TRACE(GENMAN);
+      GeneratorRun g;
+      g.set_model(shape);
+      g.run.boot.GENMAN = GENMAN;
+      g.write_fitted_models({fitted_record(shape, 0.0), fitted_record(shape, 0.1)}, shape);
+      std::vector<Matrix> records{one_threshold_each(3), one_threshold_each(3)};
+      Matrix& T = records[static_cast<std::size_t>(c.faulty_record - 1)];
+      for (std::size_t k = 0; k < c.slots.size(); ++k) T(c.variable, static_cast<int>(k) + 2) = c.slots[k];
+      T(c.variable, static_cast<int>(c.slots.size()) + 2) = 1e10;
+      g.write_population_thresholds(records);
+      testing::internal::CaptureStdout();
+      EXPECT_FALSE(g.generate(2));
+      testing::internal::GetCapturedStdout();
+      // The stop is the console's last line (GENMAN 4 samples of data set 1
+      // write their progress lines before it).
+      const std::string line = " ERROR: population-threshold record " + std::to_string(c.faulty_record) + " of file " +
+                               g.path(SideFile::pth) + " gives the variable " + c.message + "\n";
+      EXPECT_TRUE(g.console.str().ends_with(line)) << g.console.str();
+      // Nothing of the faulty data set is drawn.
+      EXPECT_EQ(g.samples(1, 3).size(), c.faulty_record == 1 ? 0u : 5u);
+    }
+  }
 }
 
 TEST(BootstrapSampleGenerator, MissingAndMisSizedRecordsStopNamingTheFileAndTheRecord) {
@@ -339,7 +428,7 @@ TEST(BootstrapSampleGenerator, MissingAndMisSizedRecordsStopNamingTheFileAndTheR
        [&](GeneratorRun& g) {
          g.run.boot.GENMAN = kCategoryScores;
          g.write_fitted_models({fitted_record(shape, 0.0), fitted_record(shape, 0.0)}, shape);
-         g.write_population_thresholds({Matrix(3, 11, 0.0)});
+         g.write_population_thresholds({one_threshold_each(3)});
        },
        2, "population-threshold record 2 of file "},
       {"population thresholds of another width",

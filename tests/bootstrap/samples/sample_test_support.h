@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/fitted_model_record.h"
 #include "analysis/lagged_matrix_record.h"
 #include "bootstrap/samples/parametric_model.h"
 #include "support/matrix_builders.h"
@@ -81,4 +82,39 @@ inline ParametricModel var2_spear_model() {
   model.xival = vector_of({0.2, 0.3, 0.1});
   model.phi0 = matrix_by_rows(2, 2, {1.0, 0.0, 0.0, 1.0});
   return model;
+}
+
+// The sizes of a fitted model: p variables, m factors, the AR and MA
+// orders, the largest lag L, and whether it has specific AR(1) parts.
+struct ModelShape {
+  int p, m, nar, nma, L;
+  bool spear;
+};
+
+// A fitted-model record with distinct values in every field.
+inline FittedModelRecord fitted_record(const ModelShape& s, double shift) {
+  const int rm = std::max(s.nar, s.nma) * s.m;
+  FittedModelRecord record;
+  record.load.assign(s.p, s.m, 0.0);
+  for (int i = 1; i <= s.p; ++i) record.load(i, (i - 1) % s.m + 1) = 0.6 + 0.05 * i + shift;
+  record.psi.assign(s.m, s.m, 0.3);
+  record.A.assign(s.nar, s.m, s.m, 0.0);
+  for (int l = 1; l <= s.nar; ++l)
+    for (int j = 1; j <= s.m; ++j) record.A(l, j, j) = 0.4 / l;
+  record.B.assign(s.nma, s.m, s.m, 0.0);
+  for (int l = 1; l <= s.nma; ++l)
+    for (int j = 1; j <= s.m; ++j) record.B(l, j, j) = 0.2 / l;
+  record.phi.assign(s.L, s.m, s.m, 0.1);
+  for (int j = 1; j <= s.m; ++j) record.phi(0, j, j) = 1.0;
+  record.dpsi.assign(s.m, 0.6);
+  record.kpsi.assign(s.m * (s.m - 1) / 2, 0.1);
+  record.dtheta.assign(rm, 0.9);
+  record.ktheta.assign(rm * (rm - 1) / 2, 0.05);
+  record.eps.assign(s.p, 0.4);
+  record.loadfix_fake.assign(s.p, s.m, 1);
+  if (s.spear) {
+    record.rho.assign(s.p, 0.35);
+    record.xi.assign(s.p, 0.15);
+  }
+  return record;
 }
