@@ -15,11 +15,6 @@ namespace {
 
 constexpr double kTiny = 1e-10;
 
-// A value that is not finite (an infinite density at the end of a gamma or
-// beta support makes the objective -Inf) counts as a failed evaluation,
-// worse than every point evaluated, so that no such vertex is kept as best.
-double counted(double f) { return std::isfinite(f) ? f : std::numeric_limits<double>::max(); }
-
 struct Simplex {
   SmoothingModel& model;
   Matrix& p;
@@ -51,7 +46,7 @@ struct Simplex {
     for (int j = 1; j <= d; ++j) ptry(j) = psum(j) * fac1 - p(ihi, j) * fac2;
     const double f = model.smoothing_objective(ptry);
     write_trial(f, ptry);
-    const double ytry = counted(f);
+    const double ytry = counted_objective(f);
     if (ytry < y(ihi)) {
       y(ihi) = ytry;
       for (int j = 1; j <= d; ++j) {
@@ -62,11 +57,16 @@ struct Simplex {
     return ytry;
   }
 
+  // The report, which people read, names a value that is not finite
+  // instead of printing it.
   void write_trial(double ytry, const Vector& ptry) {
     write_free(console, {std::string("funcval = "), ytry});
-    std::vector<FormatItem> items{std::string("funcval = "), ytry, std::string("Parameters")};
+    std::vector<FormatItem> items{std::string("funcval = ")};
+    if (std::isfinite(ytry)) items.emplace_back(format_E(ytry, 15, 8));
+    else items.emplace_back(format_A("not finite", 15));
+    items.emplace_back(std::string("Parameters"));
     for (int j = 1; j <= d; ++j) items.emplace_back(ptry(j));
-    write_formatted(report, "(A15,E15.8,A15," + std::to_string(d) + "E15.8)", items);
+    write_formatted(report, "(A15,A15,A15," + std::to_string(d) + "E15.8)", items);
   }
 
   // Every vertex halfway towards the best one.
@@ -75,7 +75,7 @@ struct Simplex {
       for (int j = 1; j <= d; ++j) p(i, j) = 0.5 * (p(i, j) + p(ilo, j));
     }
     for (int i = 1; i <= d + 1; ++i) {
-      if (i != ilo) y(i) = counted(model.smoothing_objective(vertex(i)));
+      if (i != ilo) y(i) = counted_objective(model.smoothing_objective(vertex(i)));
     }
     evaluations += d;
     sum_columns();
@@ -89,12 +89,15 @@ struct Simplex {
 
 }  // namespace
 
+// No vertex whose value is not finite is ever kept as the best.
+double counted_objective(double f) { return std::isfinite(f) ? f : std::numeric_limits<double>::max(); }
+
 void amoeba(SmoothingModel& model, Matrix& p, Vector& y, double ftol, int& evaluations, std::ostream& report,
             std::ostream& console) {
   const int d = assert_eq3(p.cols(), p.rows() - 1, y.size() - 1, "amoeba", console);
   Simplex s{model, p, y, Vector(), d, report, console};
   s.sum_columns();
-  for (int i = 1; i <= d + 1; ++i) y(i) = counted(y(i));
+  for (int i = 1; i <= d + 1; ++i) y(i) = counted_objective(y(i));
   evaluations = 0;
   for (;;) {
     const int ilo = index_of_min_real(view_of(y));

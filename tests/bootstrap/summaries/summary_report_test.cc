@@ -145,7 +145,7 @@ TEST(PrintBootstrapSummaries, EachKindOfQuantityIsSummarisedOnItsScale) {
   const auto expect_row = [&](int k, double e, const ReplicateTable& BS, int position, std::optional<int> code) {
     ASSERT_NE(k, 0);
     Vector expected;
-    bootstrap_parameter_summary(r.run, e, replicates_of(BS, position), expected, code);
+    (void)bootstrap_parameter_summary(r.run, e, replicates_of(BS, position), expected, code);
     for (int c = 1; c <= kSummaryLength; ++c) EXPECT_EQ(P(k, c), expected(c)) << "quantity " << k << " column " << c;
   };
   expect_row(x.INDEX_L(2, 1), t.E_L(2, 1), t.BS_L, element_position(t.E_L, 2, 1), std::nullopt);
@@ -164,8 +164,8 @@ TEST(PrintBootstrapSummaries, EachKindOfQuantityIsSummarisedOnItsScale) {
   const QuantityIndex& y = e.summaries.index();
   const EstimateTables& u = e.summaries.estimates();
   Vector expected;
-  bootstrap_parameter_summary(e.run, u.E_Psi(1, 2), replicates_of(u.BS_Psi, element_position(u.E_Psi, 1, 2)),
-                              expected, kFisherZScale);
+  (void)bootstrap_parameter_summary(e.run, u.E_Psi(1, 2), replicates_of(u.BS_Psi, element_position(u.E_Psi, 1, 2)),
+                                    expected, kFisherZScale);
   EXPECT_EQ(e.summaries.all_parameters()(y.INDEX_Psi(1, 2), 3), expected(3));
 }
 

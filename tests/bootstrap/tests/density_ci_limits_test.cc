@@ -31,8 +31,16 @@ std::array<double, 4> brackets_of(std::vector<double> x) {
   return {X(k(0.2)), X(N), X(k(0.8)), X(1)};
 }
 
-std::array<double, 4> limits_of(SmoothingRun& job, const std::vector<double>& replicates) {
-  return density_ci_limits(job.run, replicates.data(), brackets_of(replicates));
+// The limits of the replicates, and the code that came with them.
+std::array<double, 4> limits_of(SmoothingRun& job, const std::vector<double>& replicates, int* code = nullptr) {
+  std::array<double, 4> limits{};
+  const int status = density_ci_limits(job.run, replicates.data(), brackets_of(replicates), limits);
+  if (code != nullptr) {
+    *code = status;
+  } else {
+    EXPECT_EQ(status, kDensityLimitsFormed);
+  }
+  return limits;
 }
 
 TEST(DensityCiLimits, NormalReplicatesGiveTheFittedNormalQuantiles) {
@@ -100,7 +108,9 @@ TEST(DensityCiLimits, ConstantQuantityIsUnavailableWithANoteAndTheRunGoesOn) {
   const std::vector<double> constant(50, 0.75);
   SmoothingRun job(constant, 1, 5);
   std::array<double, 4> limits{};
-  ASSERT_NO_THROW(limits = limits_of(job, constant));
+  int code = kDensityLimitsFormed;
+  ASSERT_NO_THROW(limits = limits_of(job, constant, &code));
+  EXPECT_EQ(code, bootstrap::kNoSpread);
   for (double l : limits) EXPECT_EQ(l, kLimitsUnavailable);
   const std::vector<std::string> lines = lines_of(job.report.str());
   ASSERT_EQ(lines.size(), 2u);
@@ -118,7 +128,9 @@ TEST(DensityCiLimits, QuantileThatCannotBeBracketedIsUnavailableWithANote) {
   SmoothingRun job(references::normal_replicates, 1, 3);
   const double m = 0.4;
   std::array<double, 4> limits{};
-  ASSERT_NO_THROW(limits = density_ci_limits(job.run, references::normal_replicates.data(), {m, m, m, m}));
+  int code = kDensityLimitsFormed;
+  ASSERT_NO_THROW(code = density_ci_limits(job.run, references::normal_replicates.data(), {m, m, m, m}, limits));
+  EXPECT_EQ(code, kQuantileNotBracketed);
   for (double l : limits) EXPECT_EQ(l, kLimitsUnavailable);
   const std::string report = job.report.str();
   EXPECT_NE(report.find(" you have to guess an initial range in zbrac\n"), std::string::npos);
@@ -137,7 +149,9 @@ TEST(DensityCiLimits, TargetWithoutPositiveShapesIsUnavailableWithANote) {
   job.run.smoothing.VALPAR3 = 0.0;
   job.run.smoothing.VALPAR4 = 2.0;
   std::array<double, 4> limits{};
-  ASSERT_NO_THROW(limits = limits_of(job, references::beta_sample));
+  int code = kDensityLimitsFormed;
+  ASSERT_NO_THROW(limits = limits_of(job, references::beta_sample, &code));
+  EXPECT_EQ(code, bootstrap::kTargetShapeNotPositive);
   for (double l : limits) EXPECT_EQ(l, kLimitsUnavailable);
   const std::vector<std::string> lines = lines_of(job.report.str());
   ASSERT_EQ(lines.size(), 2u);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "data/minimisers.h"
 #include "smoothing_test_support.h"
 
 namespace {
@@ -21,7 +22,7 @@ TEST(BracketMinimum, EnclosesTheMinimumFromEitherOrder) {
   for (const auto& [a0, b0] : {std::pair{0.0, 1.0}, std::pair{1.0, 0.0}, std::pair{10.0, 9.0}, std::pair{-5.0, -4.9}}) {
     SCOPED_TRACE(a0);
     double ax = a0, bx = b0, cx = 0.0, fa = 0.0, fb = 0.0, fc = 0.0;
-    bracket_minimum(ax, bx, cx, fa, fb, fc, f);
+    ASSERT_EQ(bootstrap::bracket_minimum(ax, bx, cx, fa, fb, fc, f), kMinimiserConverged);
     EXPECT_LT(std::min(ax, cx), references::line_minimum_x);
     EXPECT_GT(std::max(ax, cx), references::line_minimum_x);
     EXPECT_TRUE((bx - ax) * (cx - bx) > 0.0);
@@ -37,7 +38,7 @@ TEST(Dbrent, FindsTheMinimumToItsTolerance) {
   for (double tol : {1e-6, 1e-10}) {
     SCOPED_TRACE(tol);
     double ax = 0.0, bx = 1.0, cx = 0.0, fa = 0.0, fb = 0.0, fc = 0.0;
-    bracket_minimum(ax, bx, cx, fa, fb, fc, f);
+    ASSERT_EQ(bootstrap::bracket_minimum(ax, bx, cx, fa, fb, fc, f), kMinimiserConverged);
     double xmin = 0.0;
     std::ostringstream console;
     const double fmin = DBRENT(ax, bx, cx, f, df, tol, xmin, console);
@@ -52,7 +53,7 @@ TEST(Dbrent, ToleranceBelowTheSpacingOfDoublesEndsAtTheLimitWithTheBestPoint) {
   // Near x = 2.07 a relative 1e-16 is finer than one step between doubles,
   // so the end test cannot be met: the limit's line, and the best point.
   double ax = 0.0, bx = 1.0, cx = 0.0, fa = 0.0, fb = 0.0, fc = 0.0;
-  bracket_minimum(ax, bx, cx, fa, fb, fc, f);
+  ASSERT_EQ(bootstrap::bracket_minimum(ax, bx, cx, fa, fb, fc, f), kMinimiserConverged);
   double xmin = -1.0;
   std::ostringstream console;
   const double fmin = DBRENT(ax, bx, cx, f, df, 1e-16, xmin, console);

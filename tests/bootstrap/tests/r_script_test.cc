@@ -55,6 +55,7 @@ struct ScriptRun : TestsRun {
         if (c2 < 2 * st) s.ppcoef_global_store(st * (st - 1) + c2) = -(10.0 * st + c2);
       }
     }
+    s.fitted_stages = K;
     s.aic_choice = 0;
     s.bic_choice = 0;
   }

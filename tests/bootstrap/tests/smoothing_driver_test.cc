@@ -191,6 +191,7 @@ TEST(ChooseSmoothingStages, FirstStageWithin1e16OfTheMinimum) {
     const char* what;
     std::vector<double> values;
     int choice;
+    int fitted = -1;  // -1: every stage fitted
   };
   const Case cases[] = {
       {"plain minimum", {5.0, 3.0, 4.0}, 1},
@@ -198,12 +199,14 @@ TEST(ChooseSmoothingStages, FirstStageWithin1e16OfTheMinimum) {
       {"within 1e-16 of the minimum", {3e-16, 2.5e-16, 2e-16}, 0},
       {"just beyond 1e-16", {3.5e-16, 2e-16}, 1},
       {"one stage", {7.0}, 0},
+      {"a failed stage keeps its zero and is never chosen", {5.0, 3.0, 0.0}, 1, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SmoothingResults r;
     r.deg_global_AIC = to_vector(c.values);
     r.deg_global_SIC = to_vector(c.values);
+    r.fitted_stages = c.fitted < 0 ? static_cast<int>(c.values.size()) : c.fitted;
     choose_smoothing_stages(r);
     EXPECT_EQ(r.aic_choice, c.choice);
     EXPECT_EQ(r.bic_choice, c.choice);
