@@ -34,6 +34,33 @@ TEST(BracketMinimum, EnclosesTheMinimumFromEitherOrder) {
   }
 }
 
+TEST(BracketMinimum, SearchThatFindsNoRiseEndsWithinItsRounds) {
+  // Each of these kept the unbounded search going for good: a flat function,
+  // two starting points that rounding has made one (a gamma shape start of
+  // 1e22 plus 0.3), and a function that falls for ever.
+  struct Case {
+    const char* what;
+    double a, b;
+    double (*f)(double);
+  };
+  const Case cases[] = {
+      {"flat", 0.0, 1.0, [](double) { return 1.0; }},
+      {"one point", 1.1e22, 1.1e22 + 0.3, [](double x) { return (x - 2.0) * (x - 2.0); }},
+      {"falls for ever", 0.0, 1.0, [](double x) { return -x; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int evaluations = 0;
+    const RealFunction counted = [&](double x) {
+      ++evaluations;
+      return c.f(x);
+    };
+    double ax = c.a, bx = c.b, cx = 0.0, fa = 0.0, fb = 0.0, fc = 0.0;
+    EXPECT_EQ(bootstrap::bracket_minimum(ax, bx, cx, fa, fb, fc, counted), kMinimiserNotConverged);
+    EXPECT_LE(evaluations, 3 + 3 * kMaxBracketRounds);
+  }
+}
+
 TEST(Dbrent, FindsTheMinimumToItsTolerance) {
   for (double tol : {1e-6, 1e-10}) {
     SCOPED_TRACE(tol);

@@ -40,6 +40,20 @@ TEST(FitReferenceDistribution, NormalIsTheMeanAndTheSdWithDivisorN) {
   EXPECT_EQ(job.report.str(), "");
 }
 
+TEST(FitReferenceDistribution, GammaShapeOfASampleTooNarrowForTheLocationOffsetIsNotFitted) {
+  // Replicates of rounding size sit 0.001 above the location: m^2/SS is about
+  // 1e22, and with the scale given the shape search starts from m^2/SS and
+  // m^2/SS + 0.3, one double, which once kept the bracketing going for good.
+  SmoothingRun job(seeded_replicates::zero_covariance, kGammaTarget, 5);
+  job.run.smoothing.valpar_given = {0, 1, 0, 0};
+  job.run.smoothing.VALPAR2 = 1.0;
+  job.run.smoothing.VALPAR3 = 7.0;
+  EXPECT_EQ(fit_reference_distribution(job.run), kTargetNotFitted);
+  EXPECT_EQ(job.run.smoothing.VALPAR2, 1.0);
+  EXPECT_EQ(job.run.smoothing.VALPAR3, 7.0);
+  EXPECT_EQ(job.report.str(), "");
+}
+
 TEST(FitReferenceDistribution, NormalOverwritesALoneGivenValueAndKeepsAGivenPair) {
   SmoothingRun one(references::normal_sample, 1, 5);
   one.run.smoothing.valpar_given = {1, 0, 0, 0};

@@ -186,6 +186,34 @@ TEST(SmoothReferenceDistribution, SimplexStartOutsideTheBoundsIsClampedNotStoppe
   EXPECT_GE(job.run.smoothing_results.ndpcoef_global_store(1), -kParameterBound);
 }
 
+TEST(SmoothReferenceDistribution, StageWhoseObjectiveIsNotFiniteFailsWithTheStagesAfterIt) {
+  // Seeded replicates, beta target: the stage of degree 5 starts where the
+  // objective is -Inf (a value at the end of the support, where a shape
+  // below 1 makes the density infinite).
+  SmoothingRun job(seeded_replicates::ar_weight, kBetaTarget, 7);
+  ASSERT_EQ(run_smoothing_job(job.run), kSmoothingDone);
+  const SmoothingResults& r = job.run.smoothing_results;
+  ASSERT_EQ(r.funcval_global_store.size(), 4);
+  EXPECT_EQ(r.fitted_stages, 2);
+  for (int k = 1; k <= 2; ++k) EXPECT_TRUE(std::isfinite(r.funcval_global_store(k))) << k;
+  for (int k = 3; k <= 4; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(r.funcval_global_store(k), 0.0);
+    EXPECT_EQ(r.deg_global_AIC(k), 0.0);
+    EXPECT_EQ(r.stopcrit_global(k), "    ");
+    for (int c = k * (k - 1) + 1; c <= k * (k + 1); ++c) EXPECT_EQ(r.ndpcoef_global_store(c), 0.0);
+  }
+  EXPECT_LT(r.aic_choice, 2);
+  EXPECT_LT(r.bic_choice, 2);
+  const std::string report = job.report.str();
+  EXPECT_NE(report.find(" NOTE: the smoothing stage of degree 5 failed, its objective not being finite (an infinite "
+                        "density at an end of the target's support): no stages from this degree on\n"),
+            std::string::npos);
+  // No stage of degree 7 was started, and no number in the trace is not one.
+  EXPECT_EQ(report.find("time NR at stage  3"), std::string::npos);
+  EXPECT_FALSE(std::regex_search(report, std::regex("\\b(Inf|Infinity|inf|NaN|nan)\\b")));
+}
+
 TEST(ChooseSmoothingStages, FirstStageWithin1e16OfTheMinimum) {
   struct Case {
     const char* what;

@@ -11,6 +11,7 @@
 #include "fixtures/bootstrap/tests/smoothing_references.inc"
 #include "run/run_state.h"
 #include "support/matrix_builders.h"
+#include "support/seeded_replicates.h"
 #include "support/text_lines.h"
 #include "util/matrix.h"
 
