@@ -15,6 +15,11 @@ namespace {
 
 constexpr double kTiny = 1e-10;
 
+// A value that is not finite (an infinite density at the end of a gamma or
+// beta support makes the objective -Inf) counts as a failed evaluation,
+// worse than every point evaluated, so that no such vertex is kept as best.
+double counted(double f) { return std::isfinite(f) ? f : std::numeric_limits<double>::max(); }
+
 struct Simplex {
   SmoothingModel& model;
   Matrix& p;
@@ -46,7 +51,7 @@ struct Simplex {
     for (int j = 1; j <= d; ++j) ptry(j) = psum(j) * fac1 - p(ihi, j) * fac2;
     const double f = model.smoothing_objective(ptry);
     write_trial(f, ptry);
-    const double ytry = counted_objective(f);
+    const double ytry = counted(f);
     if (ytry < y(ihi)) {
       y(ihi) = ytry;
       for (int j = 1; j <= d; ++j) {
@@ -75,7 +80,7 @@ struct Simplex {
       for (int j = 1; j <= d; ++j) p(i, j) = 0.5 * (p(i, j) + p(ilo, j));
     }
     for (int i = 1; i <= d + 1; ++i) {
-      if (i != ilo) y(i) = counted_objective(model.smoothing_objective(vertex(i)));
+      if (i != ilo) y(i) = counted(model.smoothing_objective(vertex(i)));
     }
     evaluations += d;
     sum_columns();
@@ -89,15 +94,12 @@ struct Simplex {
 
 }  // namespace
 
-// No vertex whose value is not finite is ever kept as the best.
-double counted_objective(double f) { return std::isfinite(f) ? f : std::numeric_limits<double>::max(); }
-
 void amoeba(SmoothingModel& model, Matrix& p, Vector& y, double ftol, int& evaluations, std::ostream& report,
             std::ostream& console) {
   const int d = assert_eq3(p.cols(), p.rows() - 1, y.size() - 1, "amoeba", console);
   Simplex s{model, p, y, Vector(), d, report, console};
   s.sum_columns();
-  for (int i = 1; i <= d + 1; ++i) y(i) = counted_objective(y(i));
+  for (int i = 1; i <= d + 1; ++i) y(i) = counted(y(i));
   evaluations = 0;
   for (;;) {
     const int ilo = index_of_min_real(view_of(y));

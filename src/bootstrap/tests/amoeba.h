@@ -11,19 +11,13 @@ namespace bootstrap {
 
 inline constexpr int kSimplexEvaluationLimit = 5000;
 
-// The value a search keeps for an objective value f: f itself, or the
-// largest double (a failed evaluation, worse than every point evaluated) when
-// f is not finite, as an infinite density at the end of a gamma or beta
-// support makes it.
-double counted_objective(double f);
-
 // p: (d + 1) x d, one vertex per row; y (d + 1): the objective at each
 // vertex. Ends when 2 |y_hi - y_lo| / (|y_hi| + |y_lo| + 1e-10) < ftol, with
 // the best vertex in row 1 of p and its value in y(1); evaluations counts
 // the objective's evaluations of this call. After 5000 evaluations the
 // search also ends with its best vertex in row 1, and a note in the report.
-// A value that is not finite, given in y or met at a trial point, is counted
-// by counted_objective and stored so in y.
+// A value that is not finite, given in y or met at a trial point, counts as
+// the largest double (a failed evaluation) and is stored so in y.
 // Every trial point is written to the console ("funcval = " and the value)
 // and to the report (value and coordinates; "not finite" stands in the
 // report for a value that is not). Mismatched sizes stop the run through

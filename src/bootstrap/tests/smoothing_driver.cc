@@ -29,13 +29,11 @@ double processor_seconds() { return static_cast<double>(std::clock()) / CLOCKS_P
 
 int stage_count(int max_degree) { return (max_degree + 1) / 2; }
 
-// A vertex whose objective is not finite counts as a failed evaluation, as
-// in the simplex search itself, so that it never starts the first stage.
 void evaluate_vertices(SmoothingModel& model, const Matrix& p, Vector& y) {
   for (int i = 1; i <= p.rows(); ++i) {
     Vector v(p.cols());
     for (int j = 1; j <= p.cols(); ++j) v(j) = p(i, j);
-    y(i) = counted_objective(model.smoothing_objective(v));
+    y(i) = model.smoothing_objective(v);
   }
 }
 
