@@ -141,7 +141,7 @@ void BootstrapSummaries::write_density_limit_notes() {
                      std::string("quantities, shown as asterisks (1e+11 in the tou file):")});
     // The causes, in the order of their codes.
     const char* const causes[] = {
-        "their bootstrap values have no spread at the scale of their values",
+        "their bootstrap values have no spread at the scale of their values (or are not all finite)",
         "a shape of the target is not positive",
         "the gamma shape of the target cannot be fitted to their bootstrap values",
         "the first smoothing stage's objective is not finite",

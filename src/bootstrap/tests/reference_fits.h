@@ -28,10 +28,10 @@ inline constexpr int kTargetNotFitted = 1;  // no bracket of the gamma shape's l
 // kTargetFitted, or kTargetNotFitted when the gamma shape's profile
 // likelihood yields no bracket of its maximum (a sample too narrow for the
 // fixed offset of the location); the scale and shape are then left as they
-// were and nothing is printed. An Ntarget other than 1..3 writes its value and "Is not a
-// valid Ntarget choice." to the console and stops the run; so does a
-// negative given gamma scale or shape, or a negative given beta shape, with
-// its message in the report.
+// were and nothing is printed. An Ntarget other than 1..3 writes its value
+// and "Is not a valid Ntarget choice." to the console and stops the run; so
+// does a negative given gamma scale or shape, or a negative given beta
+// shape, with its message in the report.
 [[nodiscard]] int fit_reference_distribution(RunState& run);
 
 // data_global_x := (RawData - VALPAR1) / VALPAR2 for the normal and gamma

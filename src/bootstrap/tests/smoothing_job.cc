@@ -46,6 +46,10 @@ void write_no_spread_note(std::ostream& report, const Vector& x, int n) {
     write_free(report, {std::string("NOTE: the"), n, std::string("values to be smoothed are all equal: no smoothing")});
     return;
   }
+  if (!std::isfinite(standard_deviation(x))) {
+    write_free(report, {std::string("NOTE: the"), n, std::string("values to be smoothed are not all finite: no smoothing")});
+    return;
+  }
   write_free(report, {std::string("NOTE: the"), n,
                       std::string("values to be smoothed have no spread at the scale of their values (standard "
                                   "deviation"),

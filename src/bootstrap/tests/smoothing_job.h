@@ -13,7 +13,7 @@ namespace bootstrap {
 // What a job ended with; every code but kSmoothingDone leaves the results
 // unfilled, after a note in the report file.
 inline constexpr int kSmoothingDone = 0;
-inline constexpr int kNoSpread = 1;                 // the sample has no spread at the scale of its values
+inline constexpr int kNoSpread = 1;                 // no spread at the scale of its values, or not all finite
 inline constexpr int kTargetShapeNotPositive = 2;   // the gamma or beta target has a shape that is not positive
 inline constexpr int kTargetShapeNotFitted = 3;     // the gamma shape's likelihood gave no bracket of its maximum
 inline constexpr int kFirstStageFailed = 4;         // the first smoothing stage's objective is not finite

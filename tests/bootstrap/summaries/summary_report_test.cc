@@ -235,7 +235,8 @@ TEST(PrintBootstrapSummaries, OutputFileCountsUnavailableDensityLimitsByCauseFor
 
   const std::string unavailable = " : density-based limits are unavailable for 1 of the " + count +
                                   " quantities, shown as asterisks (1e+11 in the tou file):";
-  const std::string no_spread = " 1 : their bootstrap values have no spread at the scale of their values";
+  const std::string no_spread =
+      " 1 : their bootstrap values have no spread at the scale of their values (or are not all finite)";
   const std::string not_finite =
       " Data set 1 : the density-based limits of 1 of the " + count +
       " quantities rest on a smoothing that met an objective that is not finite (an infinite density at an end of "

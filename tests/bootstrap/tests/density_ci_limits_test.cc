@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "bootstrap/tests/smoothing_job.h"
@@ -135,7 +136,11 @@ TEST(DensityCiLimits, QuantityWithoutSpreadAtTheScaleOfItsValuesIsUnavailable) {
     std::vector<double> replicates;
     int target;
     int code;
+    const char* note = " NOTE: the 20 values to be smoothed have no spread at the scale of their values "
+                       "(standard deviation ";
   };
+  std::vector<double> not_finite = grid(0.3, 0.01);
+  not_finite[4] = std::numeric_limits<double>::quiet_NaN();
   const Case cases[] = {
       {"a covariance held at 0 by the model, gamma target of given scale", seeded_replicates::zero_covariance,
        kGammaTarget, bootstrap::kNoSpread},
@@ -143,6 +148,8 @@ TEST(DensityCiLimits, QuantityWithoutSpreadAtTheScaleOfItsValuesIsUnavailable) {
       {"large values with a spread of rounding size", grid(1e6, 1e-7), kNormalTarget, bootstrap::kNoSpread},
       {"sd 5.8e-11 about 0", grid(0.0, 1e-11), kNormalTarget, bootstrap::kNoSpread},
       {"sd 5.8e-10 about 0", grid(0.0, 1e-10), kNormalTarget, kDensityLimitsFormed},
+      {"a value that is not a number", not_finite, kNormalTarget, bootstrap::kNoSpread,
+       " NOTE: the 20 values to be smoothed are not all finite: no smoothing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -165,12 +172,8 @@ TEST(DensityCiLimits, QuantityWithoutSpreadAtTheScaleOfItsValuesIsUnavailable) {
     }
     for (double l : limits) EXPECT_EQ(l, kLimitsUnavailable);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].rfind(" NOTE: the 20 values to be smoothed have no spread at the scale of their values "
-                             "(standard deviation ",
-                             0),
-              0u)
-        << lines[0];
-    EXPECT_EQ(lines[0].substr(lines[0].size() - 16), " ): no smoothing");
+    EXPECT_EQ(lines[0].rfind(c.note, 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].substr(lines[0].size() - 14), ": no smoothing");
     EXPECT_EQ(lines[1], " NOTE: density-based confidence limits unavailable, marked 1e+11");
   }
 }
