@@ -24,7 +24,7 @@ void BM_BootstrapParameterSummary(benchmark::State& bench) {
   for (double& v : x) v = 0.3 + static_cast<double>(generator()) / 4294967296.0 * 0.2;
   Vector result;
   for (auto _ : bench) {
-    bootstrap_parameter_summary(run, 0.4, x.data(), result, kFisherZScale);
+    benchmark::DoNotOptimize(bootstrap_parameter_summary(run, 0.4, x.data(), result, kFisherZScale));
     benchmark::DoNotOptimize(result.data());
   }
 }

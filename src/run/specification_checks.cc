@@ -21,6 +21,20 @@ void require(RunState& run, bool holds, const std::string& option, long long val
   if (!holds) refuse(run, "The option " + option + " is " + std::to_string(value) + "; " + rule + ".");
 }
 
+// The VALPAR2 that a smoothing target reads as a scale divides the sample:
+// the normal target reads it (with VALPAR1) only when both are given, the
+// gamma target whenever it is given; the beta target reads it as a bound.
+void check_target_scale(RunState& run, int target, const char* role) {
+  const SmoothingControl& sm = run.smoothing;
+  if (sm.valpar_given[1] != 1) return;
+  if (target == kNormalTarget && sm.valpar_given[0] == 1 && !(sm.VALPAR2 > 0.0))
+    refuse(run, "The option VALPAR2 is " + number_text(sm.VALPAR2) + "; the standard deviation of the normal target of " +
+                    role + " must be positive.");
+  if (target == kGammaTarget && sm.VALPAR2 == 0.0)
+    refuse(run, "The option VALPAR2 is 0; the scale of the gamma target of " + std::string(role) +
+                    " must be positive.");
+}
+
 void check_group(RunState& run, const char* paragraph, int group) {
   if (group != 0 && (group < 1 || group > kMaxEqualityGroup))
     refuse(run, std::string("The equality group ") + std::to_string(group) + " of the " + paragraph +
@@ -251,4 +265,6 @@ void check_bootstrap_options(RunState& run) {
   require(run, b.CILEVEL == 90 || b.CILEVEL == 95, "CILEVEL", b.CILEVEL, "it must be 90 or 95");
   require(run, sm.CIORDER >= 1 && sm.CIORDER <= 7, "CIORDER", sm.CIORDER, "it must be within 1..7");
   require(run, sm.FORDER >= 1 && sm.FORDER <= 7, "FORDER", sm.FORDER, "it must be within 1..7");
+  if (b.CITYPE == kDensityIntervals) check_target_scale(run, sm.CITARGET, "the density-based limits (CITARGET)");
+  if (bootstrap_test_requested(b.BOOTTEST)) check_target_scale(run, sm.FTARGET, "the bootstrap test (FTARGET)");
 }

@@ -56,5 +56,9 @@ void check_target_marks_cells(RunState& run, int model);
 // below a given NT (parametric: its samples have NT occasions), MBBOPT 1..2 and
 // BLOCKLEN within 1..NT - 1 (moving blocks, at least two block starts;
 // BLOCKLEN + the largest lag read below NT for MBBOPT 2), NSUB at least 2
-// for BOOTTEST 3, CILEVEL 90 or 95, CIORDER and FORDER within 1..7.
+// for BOOTTEST 3, CILEVEL 90 or 95, CIORDER and FORDER within 1..7, and a
+// given VALPAR2 that the smoothing target in use (CITARGET with CITYPE =
+// DENSITY, FTARGET with a bootstrap test) would divide by: a normal standard
+// deviation (given with VALPAR1) that is not positive, a gamma scale of 0 (a
+// negative one is refused where the target is fitted).
 void check_bootstrap_options(RunState& run);

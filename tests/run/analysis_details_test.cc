@@ -230,6 +230,16 @@ TEST(PrintAnalysisDetails, BootstrapOptionChecks) {
       {", CILEVEL=80", "option CILEVEL is 80"},
       {", CIORDER=8", "option CIORDER is 8"},
       {", FORDER=0", "option FORDER is 0"},
+      // A scale that a smoothing target in use would divide by.
+      {", BOOTTEST=1, VALPAR1=0, VALPAR2=0",
+       "The option VALPAR2 is 0; the standard deviation of the normal target of the bootstrap test (FTARGET) must be "
+       "positive."},
+      {", CITYPE=DENSITY, VALPAR1=1, VALPAR2=-2",
+       "The option VALPAR2 is -2; the standard deviation of the normal target of the density-based limits "
+       "(CITARGET) must be positive."},
+      {", CITYPE=DENSITY, CITARGET=2, VALPAR2=0",
+       "The option VALPAR2 is 0; the scale of the gamma target of the density-based limits (CITARGET) must be "
+       "positive."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
@@ -246,6 +256,11 @@ TEST(PrintAnalysisDetails, BootstrapOptionChecks) {
   EXPECT_NO_THROW(details_of(exploratory(", BOOTTYPE=MBB, BLOCKLEN=99")));
   EXPECT_NO_THROW(details_of(exploratory(", BOOTTYPE=MBB, MBBOPT=2, BLOCKLEN=96, NLCF=3")));
   EXPECT_NO_THROW(details_of(exploratory(", BOOTTEST=3, NSUB=2")));
+  // A VALPAR2 of 0 that no target in use divides by: a normal one without
+  // VALPAR1 (both are then fitted), a beta bound, a target not in use.
+  EXPECT_NO_THROW(details_of(exploratory(", BOOTTEST=1, VALPAR2=0")));
+  EXPECT_NO_THROW(details_of(exploratory(", BOOTTEST=1, FTARGET=3, VALPAR1=-1, VALPAR2=0")));
+  EXPECT_NO_THROW(details_of(exploratory(", CITARGET=2, VALPAR2=0")));
   // Lagged correlations need no NT until the parametric samples are drawn
   // from it; given, it bounds their lags as it bounds those of raw series.
   EXPECT_NO_THROW(details_of(confirmatory(", NLAG=5")));

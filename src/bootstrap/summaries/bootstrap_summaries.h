@@ -11,11 +11,13 @@
 // made by number_model_parameters, the estimate tables replaced for every
 // data set; free_summary_arrays releases the index and estimate tables,
 // while AllParameters keeps the last data set's rows to the end.
+#include <array>
 #include <optional>
 
 #include "bootstrap/summaries/estimate_tables.h"
 #include "bootstrap/summaries/parameter_summary.h"
 #include "bootstrap/summaries/quantity_numbering.h"
+#include "bootstrap/tests/density_ci_limits.h"
 #include "util/matrix.h"
 
 struct ModelSpecification;
@@ -51,8 +53,16 @@ class BootstrapSummaries {
   // to the output file; then, when some bootstrap fits of the data set ended
   // unconverged or outside the stationary or invertible region, a note that
   // counts them; then the matrices of the estimates, the standard errors and
-  // the chosen limits.
+  // the chosen limits; last, when density limits were formed, the lines of
+  // write_density_limit_notes.
   void print_bootstrap_summaries();
+
+  // Lines that the smoothing's own notes in the report file would leave
+  // unseen: "Data set k :" and how many quantities have unavailable density
+  // limits, with a line per cause, and how many rest on a smoothing that met
+  // an objective that is not finite (the console's "A Bug in the program!")
+  // or lost stages to one. Nothing when there is none of either.
+  void write_density_limit_notes();
 
   // Prints column lower_column of AllParameters, or with upper_column the
   // intervals of that column pair, as the model's matrices to the output
@@ -87,4 +97,11 @@ class BootstrapSummaries {
   EstimateTables tables;
   int dataset = 0;       // the data set of the tables, 1..ISAMPLE
   Matrix AllParameters;  // (Ncount, 18)
+
+  // Of the current data set (the data_set-th summarised): the quantities by
+  // the code of their density limits, and those whose limits rest on a
+  // smoothing that met an objective that is not finite.
+  int data_set = 0;
+  std::array<int, kQuantileNotBracketed + 1> density_codes{};
+  int density_not_finite = 0;
 };

@@ -130,8 +130,7 @@ int transformed_normal_interval(int code, double level, double t, double se, dou
   return 0;
 }
 
-void bootstrap_parameter_summary(RunState& run, double t, const double* x, Vector& result,
-                                 std::optional<int> code) {
+int bootstrap_parameter_summary(RunState& run, double t, const double* x, Vector& result, std::optional<int> code) {
   const int N = run.boot.BNUMBER;
   assert(N >= kSmallestBootstrapCount);
   result.assign(kSummaryLength, 0.0);
@@ -153,13 +152,16 @@ void bootstrap_parameter_summary(RunState& run, double t, const double* x, Vecto
     (void)transformed_normal_interval(*code, 0.90, t, se, normal[0], normal[1]);
     (void)transformed_normal_interval(*code, 0.95, t, se, normal[2], normal[3]);
   }
+  int density = kDensityLimitsFormed;
   if (run.boot.CITYPE == kDensityIntervals) {
     // q(0.025), q(0.05), q(0.95), q(0.975): lower 95%, lower 90%, upper 90%, upper 95%.
-    const std::array<double, 4> q = density_ci_limits(run, x, brackets);
+    std::array<double, 4> q{};
+    density = density_ci_limits(run, x, brackets, q);
     limits[kDensity] = {q[1], q[2], q[0], q[3]};
   }
 
   // Positions 3 + kind, 7 + kind, 11 + kind and 15 + kind.
   for (int kind = kNormal; kind <= kDensity; ++kind)
     for (int c = 0; c < 4; ++c) result(3 + 4 * c + kind) = limits[static_cast<std::size_t>(kind)][static_cast<std::size_t>(c)];
+  return density;
 }

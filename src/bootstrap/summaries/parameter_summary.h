@@ -72,6 +72,7 @@ double bootstrap_standard_error(const double* x, int N);
 // transformed_normal_interval where it forms them (a failed transform leaves
 // the plain limits, se below 1e-10 marks them unavailable). The density
 // limits are formed only when CITYPE is DENSITY, by the smoothing job whose
-// settings stand in run.smoothing; otherwise they are 0.
-void bootstrap_parameter_summary(RunState& run, double t, const double* x, Vector& result,
-                                 std::optional<int> code = std::nullopt);
+// settings stand in run.smoothing; otherwise they are 0. Returns the code of
+// density_ci_limits (kDensityLimitsFormed also when they are not asked for).
+[[nodiscard]] int bootstrap_parameter_summary(RunState& run, double t, const double* x, Vector& result,
+                                              std::optional<int> code = std::nullopt);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bootstrap/summaries/bootstrap_summaries.h"
+#include "bootstrap/tests/smoothing_job.h"
 #include "run/run_state.h"
 #include "util/fortran_format.h"
 #include "util/matrix_algebra.h"
@@ -92,6 +93,9 @@ void write_index_matrix(std::ostream& out, const IntMatrix& index, const NameLis
 }  // namespace
 
 void BootstrapSummaries::print_bootstrap_summaries() {
+  ++data_set;
+  density_codes.fill(0);
+  density_not_finite = 0;
   set_smoothing_job();
   summarize_quantities();
   if (spec.printtype == kPrintLevelTrace) {
@@ -101,6 +105,7 @@ void BootstrapSummaries::print_bootstrap_summaries() {
   write_table_rows();
   write_failed_fit_counts();
   print_summary_matrices();
+  write_density_limit_notes();
 }
 
 void BootstrapSummaries::set_smoothing_job() {
@@ -115,8 +120,47 @@ void BootstrapSummaries::set_smoothing_job() {
 void BootstrapSummaries::summarize(int k, double e, const ReplicateTable& BS, int position, std::optional<int> code) {
   if (k == 0) return;
   Vector result;
-  bootstrap_parameter_summary(run, e, replicates_of(BS, position), result, code);
+  const int density = bootstrap_parameter_summary(run, e, replicates_of(BS, position), result, code);
   for (int c = 1; c <= kSummaryLength; ++c) AllParameters(k, c) = result(c);
+  if (run.boot.CITYPE != kDensityIntervals) return;
+  ++density_codes[static_cast<std::size_t>(density)];
+  const SmoothingResults& job = run.smoothing_results;
+  if (density == kDensityLimitsFormed &&
+      (job.search_left_finite_range || job.fitted_stages < job.funcval_global_store.size()))
+    ++density_not_finite;
+}
+
+void BootstrapSummaries::write_density_limit_notes() {
+  std::ostream& out = run.output_unit();
+  const int formed = density_codes[kDensityLimitsFormed];
+  const int unavailable = quantity_index.Ncount - formed;
+  if (run.boot.CITYPE != kDensityIntervals || (unavailable == 0 && density_not_finite == 0)) return;
+  empty_lines(out, 1);
+  if (unavailable > 0) {
+    write_free(out, {std::string("Data set"), data_set, std::string(": density-based limits are unavailable for"),
+                     unavailable, std::string("of the"), quantity_index.Ncount,
+                     std::string("quantities, shown as asterisks (1e+11 in the tou file):")});
+    // The causes, in the order of their codes.
+    const char* const causes[] = {
+        "their bootstrap values have no spread at the scale of their values (or are not all finite)",
+        "a shape of the target is not positive",
+        "the gamma shape of the target cannot be fitted to their bootstrap values",
+        "the first smoothing stage's objective is not finite",
+        "no sign change brackets one of their quantiles (the console's \"The roots must be bracketed by the two "
+        "starting values\")",
+    };
+    for (int code = bootstrap::kNoSpread; code <= kQuantileNotBracketed; ++code) {
+      const int count = density_codes[static_cast<std::size_t>(code)];
+      if (count > 0) write_free(out, {count, std::string(":"), std::string(causes[code - 1])});
+    }
+  }
+  if (density_not_finite > 0)
+    write_free(out, {std::string("Data set"), data_set, std::string(": the density-based limits of"),
+                     density_not_finite, std::string("of the"), quantity_index.Ncount,
+                     std::string("quantities rest on a smoothing that met an objective that is not finite (an "
+                                 "infinite density at an end of the target's support; the console's \"A Bug in the "
+                                 "program!\"): they come from the best transformation found before it and deserve "
+                                 "caution")});
 }
 
 void BootstrapSummaries::summarize_quantities() {

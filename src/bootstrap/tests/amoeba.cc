@@ -62,11 +62,16 @@ struct Simplex {
     return ytry;
   }
 
+  // The report, which people read, names a value that is not finite
+  // instead of printing it.
   void write_trial(double ytry, const Vector& ptry) {
     write_free(console, {std::string("funcval = "), ytry});
-    std::vector<FormatItem> items{std::string("funcval = "), ytry, std::string("Parameters")};
+    std::vector<FormatItem> items{std::string("funcval = ")};
+    if (std::isfinite(ytry)) items.emplace_back(format_E(ytry, 15, 8));
+    else items.emplace_back(format_A("not finite", 15));
+    items.emplace_back(std::string("Parameters"));
     for (int j = 1; j <= d; ++j) items.emplace_back(ptry(j));
-    write_formatted(report, "(A15,E15.8,A15," + std::to_string(d) + "E15.8)", items);
+    write_formatted(report, "(A15,A15,A15," + std::to_string(d) + "E15.8)", items);
   }
 
   // Every vertex halfway towards the best one.

@@ -70,16 +70,19 @@ SmoothedDistribution chosen_distribution(const RunState& run) {
 
 }  // namespace
 
-std::array<double, 4> density_ci_limits(RunState& run, const double* replicates, const std::array<double, 4>& brackets) {
+int density_ci_limits(RunState& run, const double* replicates, const std::array<double, 4>& brackets,
+                      std::array<double, 4>& quantiles) {
   std::ostream& report = run.report_unit();
   SmoothingResults& results = run.smoothing_results;
   const int n = run.smoothing.sample_size;
   results.RawData.assign(n, 0.0);
   for (int i = 1; i <= n; ++i) results.RawData(i) = replicates[i - 1];
-  if (bootstrap::run_smoothing_job(run) != bootstrap::kSmoothingDone) {
+  const int job = bootstrap::run_smoothing_job(run);
+  if (job != bootstrap::kSmoothingDone) {
     write_free(report, {"NOTE: density-based confidence limits unavailable, marked " +
                         free_format_number(kLimitsUnavailable)});
-    return unavailable();
+    quantiles = unavailable();
+    return job;
   }
 
   SmoothedDistribution smoothed = chosen_distribution(run);
@@ -98,8 +101,10 @@ std::array<double, 4> density_ci_limits(RunState& run, const double* replicates,
                           free_format_number(kLimitsUnavailable) +
                           ": no sign change brackets the quantile of probability " +
                           free_format_number(kProbabilities[q])});
-      return unavailable();
+      quantiles = unavailable();
+      return kQuantileNotBracketed;
     }
   }
-  return limits;
+  quantiles = limits;
+  return kDensityLimitsFormed;
 }

@@ -97,7 +97,7 @@ void take_trial(BrentState& s, double u, double fu, double du) {
 
 }  // namespace
 
-void bracket_minimum(double& ax, double& bx, double& cx, double& fa, double& fb, double& fc, const RealFunction& f) {
+int bracket_minimum(double& ax, double& bx, double& cx, double& fa, double& fb, double& fc, const RealFunction& f) {
   fa = f(ax);
   fb = f(bx);
   if (fb > fa) {
@@ -106,7 +106,10 @@ void bracket_minimum(double& ax, double& bx, double& cx, double& fa, double& fb,
   }
   cx = bx + kGold * (bx - ax);
   fc = f(cx);
-  while (fb >= fc) {
+  // The bound keeps a function that never rises, or three points that
+  // rounding has merged into one, from holding the search for good.
+  for (int round = 1; round <= kMaxBracketRounds; ++round) {
+    if (fb < fc) return kMinimiserConverged;
     const double r = (bx - ax) * (fb - fc);
     const double q = (bx - cx) * (fb - fa);
     const double s = std::copysign(std::max(std::abs(q - r), kDivisorGuard), q - r);
@@ -120,12 +123,12 @@ void bracket_minimum(double& ax, double& bx, double& cx, double& fa, double& fb,
         bx = u;
         fa = fb;
         fb = fu;
-        return;
+        return kMinimiserConverged;
       }
       if (fu > fb) {
         cx = u;
         fc = fu;
-        return;
+        return kMinimiserConverged;
       }
       u = cx + kGold * (cx - bx);
       fu = f(u);
@@ -147,6 +150,8 @@ void bracket_minimum(double& ax, double& bx, double& cx, double& fa, double& fb,
     shift_three(ax, bx, cx, u);
     shift_three(fa, fb, fc, fu);
   }
+  // A value that is not a number brackets nothing either.
+  return fb < fc ? kMinimiserConverged : kMinimiserNotConverged;
 }
 
 double DBRENT(double ax, double bx, double cx, const RealFunction& f, const RealFunction& df, double tol,

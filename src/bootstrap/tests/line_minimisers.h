@@ -14,8 +14,14 @@ namespace bootstrap {
 // parabolic steps limited to 100 times the last interval, the parabola's
 // divisor kept at 0.01 or more in magnitude) for ax, bx, cx with bx between
 // the other two and f(bx) below f(ax) and f(cx); fa, fb, fc get the values.
-// When f(bx) > f(ax) the two points are exchanged first.
-void bracket_minimum(double& ax, double& bx, double& cx, double& fa, double& fb, double& fc, const RealFunction& f);
+// When f(bx) > f(ax) the two points are exchanged first. Returns
+// kMinimiserConverged, or kMinimiserNotConverged (the codes and the bound
+// kMaxBracketRounds of data/minimisers.h) when 100 rounds found no
+// rise (a function that never rises, points that no longer move apart, a
+// value that is not a number): the triple is then the last one reached and
+// need not bracket a minimum.
+[[nodiscard]] int bracket_minimum(double& ax, double& bx, double& cx, double& fa, double& fb, double& fc,
+                                  const RealFunction& f);
 
 // Brent's minimisation with derivatives on the bracket from bracket_minimum,
 // starting at bx; the search stops when the minimiser is known to within

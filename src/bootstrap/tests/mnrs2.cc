@@ -58,8 +58,9 @@ void constrained_newton_step(const Matrix& H, const Vector& g, double f, const V
 
 int regularise_hessian(Matrix& H) { return ridge_to_positive_definite(H, kRidgeIncrement); }
 
-std::string MNRS2(SmoothingModel& model, Vector& x, double tolerance, int limit, int stage, std::ostream& report,
-                  std::ostream& console) {
+std::string MNRS2(SmoothingModel& model, Vector& x, double tolerance, int limit, int stage, bool& blew_up,
+                  std::ostream& report, std::ostream& console) {
+  blew_up = false;
   const int n = x.size();
   Vector x_best = x;
   double f_best = model.smoothing_objective(x);
@@ -104,6 +105,7 @@ std::string MNRS2(SmoothingModel& model, Vector& x, double tolerance, int limit,
     if (std::abs(f_new) > kBlownUp || std::isnan(f_new)) {
       x = x_best;
       write_free(console, {std::string("A Bug in the program!")});
+      blew_up = true;
       return "FLAT";
     }
 

@@ -208,7 +208,16 @@ void write_r_script(RunState& run, int k, ScriptSection section) {
   // The summary follows the last block, so that it has a row for every
   // order written.
   const int blocks = order_block_count(c.max_degree);
-  for (int j = 0; j < blocks; ++j) write_order_block(r, k, j, n, s);
+  for (int j = 0; j < blocks; ++j) {
+    if (j < s.fitted_stages) {
+      write_order_block(r, k, j, n, s);
+    } else {
+      // A failed stage has no values to write; its Pvalue row stays -1.
+      write_free(r, {std::string("# Statistic"), k, std::string(": the"),
+                     std::string(kOrderBlocks[static_cast<std::size_t>(j)].title),
+                     std::string("order has no p value: its smoothing stage failed")});
+    }
+  }
   if (blocks >= 3) write_summary(r, k, rows, s);
 }
 

@@ -31,8 +31,10 @@ enum class ScriptSection {
 // the r file (113). The bootstrap values are the job's sample RawData (the
 // defined values of row k of TotalRawData), the sample value
 // TotalSampleFun(k); a smoothed section reads VALPAR1-VALPAR4, Ntarget,
-// max_degree and the stage results of the job just run. With k = 1 the
-// section begins with the declarations of Pvalue, NSIC and PSIC.
+// max_degree and the stage results of the job just run, and writes a comment
+// in place of the block of each stage beyond fitted_stages (a failed stage:
+// its Pvalue row stays -1). With k = 1 the section begins with the
+// declarations of Pvalue, NSIC and PSIC.
 void write_r_script(RunState& run, int k, ScriptSection section);
 
 // The number of order blocks a job of the largest degree writes: stage s

@@ -11,6 +11,7 @@
 #include "bootstrap/tests/beta_shape_fit.h"
 #include "bootstrap/tests/line_minimisers.h"
 #include "bootstrap/tests/special_functions.h"
+#include "data/minimisers.h"
 #include "run/run_state.h"
 #include "util/fatal_stop.h"
 #include "util/fortran_format.h"
@@ -46,9 +47,10 @@ void print_parameter(std::ostream& report, const char* label, double value) {
 
 // The profile maximum likelihood of the gamma shape on the shifted sample
 // x, which data_global_x also receives: bracketing from ax = m^2/SS and bx,
-// then Brent's method with derivatives.
-double fit_gamma_shape(SmoothingResults& results, Vector& x, double location, bool start_at_zero, double tol,
-                       std::ostream& console) {
+// then Brent's method with derivatives. Returns kTargetFitted with the shape
+// in alpha, or kTargetNotFitted (alpha untouched) when no bracket is found.
+int fit_gamma_shape(SmoothingResults& results, Vector& x, double location, bool start_at_zero, double tol,
+                    double& alpha, std::ostream& console) {
   for (int i = 1; i <= x.size(); ++i) x(i) = x(i) - location;
   results.data_global_x = x;
   const double m = mean_of(x);
@@ -61,10 +63,9 @@ double fit_gamma_shape(SmoothingResults& results, Vector& x, double location, bo
   double ax = m * m / SS;
   double bx = start_at_zero ? 0.0 : ax + kShapeStartOffset;
   double cx = 0.0, fa = 0.0, fb = 0.0, fc = 0.0;
-  bracket_minimum(ax, bx, cx, fa, fb, fc, f);
-  double alpha = 0.0;
+  if (bracket_minimum(ax, bx, cx, fa, fb, fc, f) != kMinimiserConverged) return kTargetNotFitted;
   DBRENT(ax, bx, cx, f, df, tol, alpha, console);
-  return alpha;
+  return kTargetFitted;
 }
 
 void check_given_positive(std::ostream& report, const char* what, double value) {
@@ -90,17 +91,18 @@ double gamma_profile_derivative(const Vector& x, double S, double alpha) {
   return n * (safe_log(m) - safe_log(alpha) + digamma(alpha)) - S;
 }
 
-void prepare_statistic_sample(RunState& run, int k) {
+int prepare_statistic_sample(RunState& run, int k) {
   SmoothingResults& results = run.smoothing_results;
   const int n = run.smoothing.sample_size;
   assert(1 <= k && k <= results.TotalRawData.rows() && n <= results.TotalRawData.cols());
   results.RawData.assign(n, 0.0);
   for (int b = 1; b <= n; ++b) results.RawData(b) = results.TotalRawData(k, b);
-  fit_reference_distribution(run);
+  if (fit_reference_distribution(run) != kTargetFitted) return kTargetNotFitted;
   standardize_sample(run);
+  return kTargetFitted;
 }
 
-void fit_reference_distribution(RunState& run) {
+int fit_reference_distribution(RunState& run) {
   SmoothingControl& control = run.smoothing;
   SmoothingResults& results = run.smoothing_results;
   std::ostream& report = run.report_unit();
@@ -121,7 +123,8 @@ void fit_reference_distribution(RunState& run) {
       }
       break;
     case kGammaTarget:
-      fit_gamma_target(run, x, control.VALPAR1, control.VALPAR2, control.VALPAR3);
+      if (fit_gamma_target(run, x, control.VALPAR1, control.VALPAR2, control.VALPAR3) != kTargetFitted)
+        return kTargetNotFitted;
       if (print) {
         write_free(report, {std::string("The Gamma Distribution")});
         print_parameter(report, "Location", control.VALPAR1);
@@ -144,6 +147,7 @@ void fit_reference_distribution(RunState& run) {
                       free_format_line({control.Ntarget, std::string("Is not a valid Ntarget choice.")}));
     }
   }
+  return kTargetFitted;
 }
 
 void standardize_sample(RunState& run) {
@@ -162,7 +166,7 @@ void standardize_sample(RunState& run) {
   for (int i = 1; i <= n; ++i) results.data_global_x(i) = (results.RawData(i) - control.VALPAR1) * reciprocal;
 }
 
-void fit_gamma_target(RunState& run, Vector& x, double& location, double& scale, double& shape) {
+int fit_gamma_target(RunState& run, Vector& x, double& location, double& scale, double& shape) {
   const std::array<int, 4>& given = run.smoothing.valpar_given;
   std::ostream& report = run.report_unit();
   const double xmin = *std::min_element(x.begin(), x.end());
@@ -180,17 +184,24 @@ void fit_gamma_target(RunState& run, Vector& x, double& location, double& scale,
   if (given[1] == 1) {
     check_given_positive(report, "scale", scale);
   } else {
-    alpha = fit_gamma_shape(run.smoothing_results, x, location, true, kScaleFitTolerance, run.console());
+    if (fit_gamma_shape(run.smoothing_results, x, location, true, kScaleFitTolerance, alpha, run.console()) !=
+        kTargetFitted)
+      return kTargetNotFitted;
     scale = mean_of(x) / alpha;
   }
 
   if (given[2] == 1) {
     check_given_positive(report, "shape", shape);
   } else if (given[1] == 1) {
-    shape = fit_gamma_shape(run.smoothing_results, x, location, false, kShapeFitTolerance, run.console());
+    double fitted = 0.0;
+    if (fit_gamma_shape(run.smoothing_results, x, location, false, kShapeFitTolerance, fitted, run.console()) !=
+        kTargetFitted)
+      return kTargetNotFitted;
+    shape = fitted;
   } else {
     shape = alpha;
   }
+  return kTargetFitted;
 }
 
 void fit_beta_target(RunState& run, Vector& x, double& lower, double& upper, double& shape1, double& shape2) {

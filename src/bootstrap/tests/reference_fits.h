@@ -15,17 +15,24 @@ struct RunState;
 
 namespace bootstrap {
 
-// RawData := row k of TotalRawData (sample_size values), then the fit and
-// the standardisation.
-void prepare_statistic_sample(RunState& run, int k);
+inline constexpr int kTargetFitted = 0;
+inline constexpr int kTargetNotFitted = 1;  // no bracket of the gamma shape's likelihood maximum
+
+// RawData := row k of TotalRawData (sample_size values), then the fit and,
+// when it returns kTargetFitted, the standardisation; returns the fit's code.
+[[nodiscard]] int prepare_statistic_sample(RunState& run, int k);
 
 // Fits the target chosen by Ntarget to RawData; data_global_x holds a copy of
 // RawData, or, after a gamma fit of the scale or shape, the sample less the
-// location. With print_level 20 the parameters are printed. An Ntarget
-// other than 1..3 writes its value and "Is not a valid Ntarget choice." to
-// the console and stops the run; so does a negative given gamma scale or
-// shape, or a negative given beta shape, with its message in the report.
-void fit_reference_distribution(RunState& run);
+// location. With print_level 20 the parameters are printed. Returns
+// kTargetFitted, or kTargetNotFitted when the gamma shape's profile
+// likelihood yields no bracket of its maximum (a sample too narrow for the
+// fixed offset of the location); the scale and shape are then left as they
+// were and nothing is printed. An Ntarget other than 1..3 writes its value
+// and "Is not a valid Ntarget choice." to the console and stops the run; so
+// does a negative given gamma scale or shape, or a negative given beta
+// shape, with its message in the report.
+[[nodiscard]] int fit_reference_distribution(RunState& run);
 
 // data_global_x := (RawData - VALPAR1) / VALPAR2 for the normal and gamma
 // targets, (RawData - VALPAR1) / (VALPAR2 - VALPAR1) for the beta target,
@@ -36,8 +43,10 @@ void standardize_sample(RunState& run);
 // The location defaults to (and a given location above the smallest value is
 // replaced, with a warning, by) the smallest value less 0.001. A fitted
 // scale and shape come from the profile likelihood in the shape (the scale
-// at mean/shape); a fitted shape ignores a given scale.
-void fit_gamma_target(RunState& run, Vector& x, double& location, double& scale, double& shape);
+// at mean/shape); a fitted shape ignores a given scale. Returns
+// kTargetFitted, or kTargetNotFitted when that likelihood yields no bracket
+// (what was to be fitted is then left as it was).
+[[nodiscard]] int fit_gamma_target(RunState& run, Vector& x, double& location, double& scale, double& shape);
 
 // Bounds: the smallest value less 1e-4 and the largest plus 1e-4 by default
 // and in place of a given bound that does not enclose the sample (with a

@@ -107,14 +107,23 @@ void store_stage_coefficients(SmoothingModel& model, const Vector& p_help, int k
   results.ppcoef_global_store(o + 2 * k) = 0.0;
 }
 
-// The first of the values within 1e-16 of their minimum, counted from 0.
-int first_within_tie_of_minimum(const Vector& values) {
+// The first of values(1..count) within 1e-16 of their minimum, counted from 0.
+int first_within_tie_of_minimum(const Vector& values, int count) {
   double m = std::numeric_limits<double>::max();
-  for (int k = 1; k <= values.size(); ++k) m = std::min(m, values(k));
-  for (int k = 1; k <= values.size(); ++k) {
+  for (int k = 1; k <= count; ++k) m = std::min(m, values(k));
+  for (int k = 1; k <= count; ++k) {
     if (std::abs(values(k) - m) <= kTie) return k - 1;
   }
   return 0;
+}
+
+// An infinite density at an end of the target's support (a shape below 1)
+// gives the stage no minimum to report, and the stages after it would start
+// from the same transformation.
+void write_stage_failure(std::ostream& report, int k) {
+  write_free(report, {std::string("NOTE: the smoothing stage of degree"), 2 * k - 1,
+                      std::string("failed, its objective not being finite (an infinite density at an end of the "
+                                  "target's support): no stages from this degree on")});
 }
 
 }  // namespace
@@ -131,8 +140,8 @@ void stage_information_criteria(int k, const Vector& parameters, int n, Smoothin
 }
 
 void choose_smoothing_stages(SmoothingResults& results) {
-  results.aic_choice = first_within_tie_of_minimum(results.deg_global_AIC);
-  results.bic_choice = first_within_tie_of_minimum(results.deg_global_SIC);
+  results.aic_choice = first_within_tie_of_minimum(results.deg_global_AIC, results.fitted_stages);
+  results.bic_choice = first_within_tie_of_minimum(results.deg_global_SIC, results.fitted_stages);
 }
 
 void allocate_stage_arrays(RunState& run) {
@@ -149,6 +158,8 @@ void allocate_stage_arrays(RunState& run) {
   results.funcval_global_store.assign(K, 0.0);
   results.ndpcoef_global_store.assign(K * (K + 1), 0.0);
   results.ppcoef_global_store.assign(K * (K + 1), 0.0);
+  results.fitted_stages = 0;
+  results.search_left_finite_range = false;
 }
 
 void smooth_reference_distribution(RunState& run) {
@@ -164,17 +175,28 @@ void smooth_reference_distribution(RunState& run) {
   for (int k = 1; k <= K; ++k) {
     const double start = processor_seconds();
     std::string stop_code = kNotIterated;
-    if (control.Ntarget == kNormalTarget && k == 1 && K > 1) {
-      p_help.fill(0.0);
-    } else {
-      stop_code = MNRS2(model, p_help, control.newton_tolerance, control.newton_iteration_limit, k - 1, report,
-                        run.console());
+    const bool identity = control.Ntarget == kNormalTarget && k == 1 && K > 1;
+    if (identity) p_help.fill(0.0);
+    // A start whose objective is not finite gives the iteration nothing to
+    // compare with.
+    const bool start_finite = std::isfinite(model.smoothing_objective(p_help));
+    if (!identity && start_finite) {
+      bool blew_up = false;
+      stop_code = MNRS2(model, p_help, control.newton_tolerance, control.newton_iteration_limit, k - 1, blew_up,
+                        report, run.console());
+      if (blew_up) results.search_left_finite_range = true;
     }
     write_stage_end(report, k - 1, processor_seconds() - start);
+    const double F = model.smoothing_objective(p_help);
+    if (!start_finite || !std::isfinite(F)) {
+      write_stage_failure(report, k);
+      break;
+    }
     results.stopcrit_global(k) = stop_code;
-    results.funcval_global_store(k) = model.smoothing_objective(p_help);
+    results.funcval_global_store(k) = F;
     stage_information_criteria(k, p_help, control.sample_size, results);
     store_stage_coefficients(model, p_help, k, results);
+    results.fitted_stages = k;
     if (k < K) {
       // The new pair (a_k, b_k) = (0, 0) leaves T as it was.
       Vector Theta_temp(2 * k + 2, 0.0);

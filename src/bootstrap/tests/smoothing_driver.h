@@ -24,7 +24,13 @@ void allocate_stage_arrays(RunState& run);
 // clamped into the parameter bounds, then MNRS2 for every stage (the normal
 // target's first stage of a job of several stages is T(z) = z, not
 // iterated), storing each stage's minimum, stop code, AIC, BIC and the
-// coefficients of T and T', and last the two choices.
+// coefficients of T and T', and last the two choices among the stages
+// fitted. A stage whose objective is not finite at its start or at its end
+// has failed: a note goes to the report, it and the stages after it keep
+// their zero entries, and fitted_stages counts the stages before it (0 when
+// the first failed: then nothing is chosen and both choices are 0).
+// search_left_finite_range tells whether an iteration met an objective
+// beyond 1e50 in magnitude or not a number (and kept its best point).
 void smooth_reference_distribution(RunState& run);
 
 // AIC = 2 n F + 2 npar and BIC = 2 n F + npar ln n of a stage with npar
@@ -36,8 +42,9 @@ double stage_bic(int n, double F, int npar);
 // the stage having parameters.size() parameters and the sample n values.
 void stage_information_criteria(int k, const Vector& parameters, int n, SmoothingResults& results);
 
-// aic_choice and bic_choice: the first stage (counted from 0) whose value is
-// within 1e-16 of the smallest, so that a tie goes to the lower degree.
+// aic_choice and bic_choice: the first of the fitted_stages stages (counted
+// from 0) whose value is within 1e-16 of the smallest among them, so that a
+// tie goes to the lower degree.
 void choose_smoothing_stages(SmoothingResults& results);
 
 // A line of 90 blanks.

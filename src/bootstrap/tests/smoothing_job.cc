@@ -1,6 +1,8 @@
 #include "bootstrap/tests/smoothing_job.h"
 
 #include <algorithm>
+#include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,10 +16,44 @@ namespace bootstrap {
 
 namespace {
 
+// sqrt(sum (x - mean)^2 / n)
+double standard_deviation(const Vector& x) {
+  double sum = 0.0;
+  for (int i = 1; i <= x.size(); ++i) sum += x(i);
+  const double mean = sum / x.size();
+  double squares = 0.0;
+  for (int i = 1; i <= x.size(); ++i) squares += (x(i) - mean) * (x(i) - mean);
+  return std::sqrt(squares / x.size());
+}
+
+double largest_magnitude(const Vector& x) {
+  double largest = 0.0;
+  for (int i = 1; i <= x.size(); ++i) largest = std::max(largest, std::abs(x(i)));
+  return largest;
+}
+
+// The fits add offsets of fixed size (0.001 below a gamma sample, 1e-4 around
+// a beta sample), so a spread of rounding size lets their searches run away
+// or divide by nothing. A spread that is not a number is none either.
 bool has_spread(const Vector& x) {
   if (x.empty()) return false;
+  return standard_deviation(x) > kNoSpreadFraction * std::max(1.0, largest_magnitude(x));
+}
+
+void write_no_spread_note(std::ostream& report, const Vector& x, int n) {
   const auto [low, high] = std::minmax_element(x.begin(), x.end());
-  return *low != *high;
+  if (x.empty() || *low == *high) {
+    write_free(report, {std::string("NOTE: the"), n, std::string("values to be smoothed are all equal: no smoothing")});
+    return;
+  }
+  if (!std::isfinite(standard_deviation(x))) {
+    write_free(report, {std::string("NOTE: the"), n, std::string("values to be smoothed are not all finite: no smoothing")});
+    return;
+  }
+  write_free(report, {std::string("NOTE: the"), n,
+                      std::string("values to be smoothed have no spread at the scale of their values (standard "
+                                  "deviation"),
+                      format_E(standard_deviation(x), 10, 3), std::string("): no smoothing")});
 }
 
 bool shapes_positive(const SmoothingControl& control) {
@@ -32,22 +68,26 @@ int run_smoothing_job(RunState& run) {
   std::ostream& report = run.report_unit();
   if (!has_spread(run.smoothing_results.RawData)) {
     // The fit and the standardisation would divide by a zero spread.
-    write_free(report, {std::string("NOTE: the"), run.smoothing.sample_size,
-                        std::string("values to be smoothed are all equal: no smoothing")});
-    return kSmoothingSkipped;
+    write_no_spread_note(report, run.smoothing_results.RawData, run.smoothing.sample_size);
+    return kNoSpread;
   }
-  fit_reference_distribution(run);
+  if (fit_reference_distribution(run) != kTargetFitted) {
+    write_free(report, {std::string("NOTE: the gamma shape of the target cannot be fitted (its likelihood gives no "
+                                    "bracket of a maximum): no smoothing")});
+    return kTargetShapeNotFitted;
+  }
   standardize_sample(run);
   if (!shapes_positive(run.smoothing)) {
     std::vector<FormatItem> note{std::string("NOTE: a shape of the target is not positive:"), run.smoothing.VALPAR3};
     if (run.smoothing.Ntarget == kBetaTarget) note.emplace_back(run.smoothing.VALPAR4);
     note.emplace_back(std::string("; no smoothing"));
     write_free(report, note);
-    return kSmoothingSkipped;
+    return kTargetShapeNotPositive;
   }
   allocate_stage_arrays(run);
   smooth_reference_distribution(run);
-  return kSmoothingDone;
+  // The stage's own note stands in the report.
+  return run.smoothing_results.fitted_stages > 0 ? kSmoothingDone : kFirstStageFailed;
 }
 
 }  // namespace bootstrap

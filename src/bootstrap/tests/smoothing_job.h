@@ -10,15 +10,26 @@ struct RunState;
 
 namespace bootstrap {
 
+// What a job ended with; every code but kSmoothingDone leaves the results
+// unfilled, after a note in the report file.
 inline constexpr int kSmoothingDone = 0;
-inline constexpr int kSmoothingSkipped = 1;  // a note went to the report; the results are not filled
+inline constexpr int kNoSpread = 1;                 // no spread at the scale of its values, or not all finite
+inline constexpr int kTargetShapeNotPositive = 2;   // the gamma or beta target has a shape that is not positive
+inline constexpr int kTargetShapeNotFitted = 3;     // the gamma shape's likelihood gave no bracket of its maximum
+inline constexpr int kFirstStageFailed = 4;         // the first smoothing stage's objective is not finite
 
-// Returns kSmoothingDone, or kSmoothingSkipped, without fitting or smoothing,
-// when the sample has no spread (all values equal), and after the fit when
-// the gamma or beta target has a shape that is not positive; each writes its
-// note to the report file and the run goes on. The fatal checks of the
-// target fit (an Ntarget outside 1..3, a negative given scale or shape) stop
-// the run as before.
+// A standard deviation of the sample (divisor n) at or below this fraction of
+// max(1, the largest magnitude of its values) is no spread: what rounding
+// leaves of a quantity that does not vary, such as a fixed parameter carried
+// through a rescaling, or a correlation the model holds at 0.
+inline constexpr double kNoSpreadFraction = 1e-10;
+
+// Returns kSmoothingDone, or, without fitting or smoothing, kNoSpread; after
+// the fit kTargetShapeNotFitted, or kTargetShapeNotPositive when the gamma or
+// beta target has a shape that is not positive; after the smoothing
+// kFirstStageFailed. Each writes its note to the report file and the run goes
+// on. The fatal checks of the target fit (an Ntarget outside 1..3, a negative
+// given scale or shape) stop the run as before.
 [[nodiscard]] int run_smoothing_job(RunState& run);
 
 }  // namespace bootstrap

@@ -16,6 +16,10 @@ constexpr double kLogFloor = 1e-322;
 constexpr double kPoleGuard = 1e-16;
 constexpr double kPoleValue = 1e99;
 constexpr double kSeriesStart = 5.0;
+// Steps of the recurrence: enough for every argument above -995, where the
+// callers' likelihoods are long undefined; an argument too far below (where
+// x + 1 may even equal x) would keep the recurrence going for good.
+constexpr int kRecurrenceSteps = 1000;
 
 // Errors come back as values (NaN), never as exceptions across the run.
 using QuietPolicy = boost::math::policies::policy<
@@ -45,8 +49,9 @@ double gammln(double x, std::ostream& console) {
 double digamma(double x) {
   // psi(x) = psi(x + 1) - 1/x carries x up to the range of the series.
   double S = 0.0;
+  int steps = 0;
   do {
-    if (std::abs(x) < kPoleGuard) return kPoleValue;
+    if (std::abs(x) < kPoleGuard || ++steps > kRecurrenceSteps) return kPoleValue;
     S += 1.0 / x;
     x += 1.0;
   } while (x < kSeriesStart);
@@ -59,8 +64,9 @@ double digamma(double x) {
 double trigamma(double x) {
   // psi'(x) = psi'(x + 1) + 1/x^2 likewise.
   double S = 0.0;
+  int steps = 0;
   do {
-    if (std::abs(x) < kPoleGuard) return kPoleValue;
+    if (std::abs(x) < kPoleGuard || ++steps > kRecurrenceSteps) return kPoleValue;
     S += 1.0 / (x * x);
     x += 1.0;
   } while (x < kSeriesStart);

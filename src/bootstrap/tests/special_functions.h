@@ -18,7 +18,8 @@ double gammln(double x, std::ostream& console = std::cout);
 // psi(x) and psi'(x), by x -> x + 1 until x >= 5 (at least one step), then
 // the series; the series' last coefficients (0.46/120 for psi, 1/45 for
 // psi') limit the accuracy to about 1e-8 near x = 5. An |x| below 1e-16 met
-// on the way gives 1e99.
+// on the way gives 1e99, and so does an x that 1000 steps cannot carry to 5
+// (below -995, or -inf).
 double digamma(double x);
 double trigamma(double x);
 

@@ -197,7 +197,8 @@ class BootstrapParameterSummary : public testing::Test {
   Vector summarize(double t, const std::vector<double>& x, std::optional<int> code = std::nullopt) {
     run.boot.BNUMBER = static_cast<int>(x.size());
     Vector result;
-    bootstrap_parameter_summary(run, t, x.data(), result, code);
+    // No density limits are asked for here.
+    EXPECT_EQ(bootstrap_parameter_summary(run, t, x.data(), result, code), kDensityLimitsFormed);
     return result;
   }
   RunState run;

@@ -12,6 +12,7 @@
 #include "bootstrap/summaries/bootstrap_summaries.h"
 #include "bootstrap/tests/density_ci_limits.h"
 #include "summaries_test_support.h"
+#include "support/seeded_replicates.h"
 #include "support/golden_report.h"
 
 namespace {
@@ -145,7 +146,7 @@ TEST(PrintBootstrapSummaries, EachKindOfQuantityIsSummarisedOnItsScale) {
   const auto expect_row = [&](int k, double e, const ReplicateTable& BS, int position, std::optional<int> code) {
     ASSERT_NE(k, 0);
     Vector expected;
-    bootstrap_parameter_summary(r.run, e, replicates_of(BS, position), expected, code);
+    (void)bootstrap_parameter_summary(r.run, e, replicates_of(BS, position), expected, code);
     for (int c = 1; c <= kSummaryLength; ++c) EXPECT_EQ(P(k, c), expected(c)) << "quantity " << k << " column " << c;
   };
   expect_row(x.INDEX_L(2, 1), t.E_L(2, 1), t.BS_L, element_position(t.E_L, 2, 1), std::nullopt);
@@ -164,8 +165,8 @@ TEST(PrintBootstrapSummaries, EachKindOfQuantityIsSummarisedOnItsScale) {
   const QuantityIndex& y = e.summaries.index();
   const EstimateTables& u = e.summaries.estimates();
   Vector expected;
-  bootstrap_parameter_summary(e.run, u.E_Psi(1, 2), replicates_of(u.BS_Psi, element_position(u.E_Psi, 1, 2)),
-                              expected, kFisherZScale);
+  (void)bootstrap_parameter_summary(e.run, u.E_Psi(1, 2), replicates_of(u.BS_Psi, element_position(u.E_Psi, 1, 2)),
+                                    expected, kFisherZScale);
   EXPECT_EQ(e.summaries.all_parameters()(y.INDEX_Psi(1, 2), 3), expected(3));
 }
 
@@ -358,6 +359,55 @@ TEST(PrintBootstrapSummaries, IndexTablesHaveOneTablePerWeightLag) {
     EXPECT_EQ(lags, c.lags);
     EXPECT_LT(line_of(lines, "Lagged factor correlation matrix at Lag   2"), lines.size());
   }
+}
+
+TEST(PrintBootstrapSummaries, OutputFileCountsUnavailableDensityLimitsByCauseForEachDataSet) {
+  // Seeded replicates put into the synthetic estimates: a covariance held at
+  // 0 (no spread), and as a loading replicates whose beta smoothing meets an
+  // infinite density.
+  const ModelSpecification model = golden_model();
+  SummariesRun r(model, 20, 2);
+  r.run.boot.CITYPE = kDensityIntervals;
+  r.run.smoothing.CITARGET = kBetaTarget;
+  r.run.smoothing.SIMPLEX = 1;
+  for (int d = 1; d <= 2; ++d) {
+    DataSetEstimates e = synthetic_estimates(model, 20, 7u + static_cast<unsigned>(d));
+    for (int b = 0; b < 20; ++b) {
+      FitResultRecord& fit = e.boot[static_cast<std::size_t>(b)];
+      fit.Theta11(1, 2) = fit.Theta11(2, 1) = seeded_replicates::zero_covariance[static_cast<std::size_t>(b)];
+      if (d == 1) fit.loadings(1, 1) = seeded_replicates::lag2_autocorrelation[static_cast<std::size_t>(b)];
+    }
+    write_data_set(r, e);
+  }
+  r.rewind();
+  BootstrapSummaries summaries{r.run};
+  summaries.number_model_parameters();
+  const int K = summaries.index().Ncount;
+  const std::string count = std::to_string(K);
+  summaries.summarize_dataset();
+  const std::vector<std::string> first = lines_of(r.output.str());
+  summaries.summarize_dataset();
+  const std::vector<std::string> both = lines_of(r.output.str());
+  const std::vector<std::string> second(both.begin() + static_cast<long>(first.size()), both.end());
+
+  const std::string unavailable = " : density-based limits are unavailable for 1 of the " + count +
+                                  " quantities, shown as asterisks (1e+11 in the tou file):";
+  const std::string no_spread =
+      " 1 : their bootstrap values have no spread at the scale of their values (or are not all finite)";
+  const std::string not_finite =
+      " Data set 1 : the density-based limits of 1 of the " + count +
+      " quantities rest on a smoothing that met an objective that is not finite (an infinite density at an end of "
+      "the target's support; the console's \"A Bug in the program!\"): they come from the best transformation "
+      "found before it and deserve caution";
+  const std::vector<std::string> tail1(first.end() - 4, first.end());
+  EXPECT_EQ(tail1, (std::vector<std::string>{"", " Data set 1" + unavailable, no_spread, not_finite}));
+  const std::vector<std::string> tail2(second.end() - 3, second.end());
+  EXPECT_EQ(tail2, (std::vector<std::string>{"", " Data set 2" + unavailable, no_spread}));
+  EXPECT_NE(r.console.str().find(" A Bug in the program!"), std::string::npos);
+  // The covariance's limits are the ones marked.
+  const Matrix& P = summaries.all_parameters();
+  const int k = summaries.index().INDEX_Theta11(1, 2);
+  for (int c : {6, 10, 14, 18}) EXPECT_EQ(P(k, c), kLimitsUnavailable) << c;
 }
 
 }  // namespace

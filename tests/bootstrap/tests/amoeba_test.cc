@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,10 @@ TEST(Amoeba, ObjectiveOfMinusInfinityCountsAsAFailedEvaluation) {
   ASSERT_EQ(run_smoothing_job(job.run), kSmoothingDone);
   EXPECT_LT(job.run.smoothing.VALPAR4, 0.1);
   EXPECT_NE(job.console.str().find(" funcval =  -Inf\n"), std::string::npos);
+  // The report names such a trial instead of printing it.
+  const std::string report = job.report.str();
+  EXPECT_NE(report.find("     funcval =      not finite     Parameters"), std::string::npos);
+  EXPECT_FALSE(std::regex_search(report, std::regex("\\b(Inf|Infinity|inf|NaN|nan)\\b")));
   const SmoothingResults& r = job.run.smoothing_results;
   for (int k = 1; k <= 3; ++k) {
     EXPECT_TRUE(std::isfinite(r.funcval_global_store(k))) << "stage " << k;

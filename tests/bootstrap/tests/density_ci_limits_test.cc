@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "bootstrap/tests/smoothing_job.h"
@@ -31,8 +32,16 @@ std::array<double, 4> brackets_of(std::vector<double> x) {
   return {X(k(0.2)), X(N), X(k(0.8)), X(1)};
 }
 
-std::array<double, 4> limits_of(SmoothingRun& job, const std::vector<double>& replicates) {
-  return density_ci_limits(job.run, replicates.data(), brackets_of(replicates));
+// The limits of the replicates, and the code that came with them.
+std::array<double, 4> limits_of(SmoothingRun& job, const std::vector<double>& replicates, int* code = nullptr) {
+  std::array<double, 4> limits{};
+  const int status = density_ci_limits(job.run, replicates.data(), brackets_of(replicates), limits);
+  if (code != nullptr) {
+    *code = status;
+  } else {
+    EXPECT_EQ(status, kDensityLimitsFormed);
+  }
+  return limits;
 }
 
 TEST(DensityCiLimits, NormalReplicatesGiveTheFittedNormalQuantiles) {
@@ -100,7 +109,9 @@ TEST(DensityCiLimits, ConstantQuantityIsUnavailableWithANoteAndTheRunGoesOn) {
   const std::vector<double> constant(50, 0.75);
   SmoothingRun job(constant, 1, 5);
   std::array<double, 4> limits{};
-  ASSERT_NO_THROW(limits = limits_of(job, constant));
+  int code = kDensityLimitsFormed;
+  ASSERT_NO_THROW(limits = limits_of(job, constant, &code));
+  EXPECT_EQ(code, bootstrap::kNoSpread);
   for (double l : limits) EXPECT_EQ(l, kLimitsUnavailable);
   const std::vector<std::string> lines = lines_of(job.report.str());
   ASSERT_EQ(lines.size(), 2u);
@@ -113,12 +124,68 @@ TEST(DensityCiLimits, ConstantQuantityIsUnavailableWithANoteAndTheRunGoesOn) {
   EXPECT_NEAR(next[0], references::normal_fitted_quantiles[0], 1e-5);
 }
 
+TEST(DensityCiLimits, QuantityWithoutSpreadAtTheScaleOfItsValuesIsUnavailable) {
+  // A standard deviation at or below 1e-10 max(1, largest |x|) is rounding.
+  const auto grid = [](double base, double step) {
+    std::vector<double> x;
+    for (int k = 0; k < 20; ++k) x.push_back(base + k * step);
+    return x;
+  };
+  struct Case {
+    const char* what;
+    std::vector<double> replicates;
+    int target;
+    int code;
+    const char* note = " NOTE: the 20 values to be smoothed have no spread at the scale of their values "
+                       "(standard deviation ";
+  };
+  std::vector<double> not_finite = grid(0.3, 0.01);
+  not_finite[4] = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"a covariance held at 0 by the model, gamma target of given scale", seeded_replicates::zero_covariance,
+       kGammaTarget, bootstrap::kNoSpread},
+      {"a fixed loading carried through rescaling", grid(0.7, 1e-16), kNormalTarget, bootstrap::kNoSpread},
+      {"large values with a spread of rounding size", grid(1e6, 1e-7), kNormalTarget, bootstrap::kNoSpread},
+      {"sd 5.8e-11 about 0", grid(0.0, 1e-11), kNormalTarget, bootstrap::kNoSpread},
+      {"sd 5.8e-10 about 0", grid(0.0, 1e-10), kNormalTarget, kDensityLimitsFormed},
+      {"a value that is not a number", not_finite, kNormalTarget, bootstrap::kNoSpread,
+       " NOTE: the 20 values to be smoothed are not all finite: no smoothing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SmoothingRun job(c.replicates, c.target, 5);
+    job.run.smoothing.valpar_given = {0, 1, 0, 0};
+    job.run.smoothing.VALPAR2 = 1.0;  // read by the gamma target only
+    int code = -1;
+    const std::array<double, 4> limits = limits_of(job, c.replicates, &code);
+    EXPECT_EQ(code, c.code);
+    const std::vector<std::string> lines = lines_of(job.report.str());
+    if (c.code == kDensityLimitsFormed) {
+      // Quantiles of a smooth distribution, to the root's absolute tolerance.
+      EXPECT_GT(limits[0], c.replicates.front() - 1e-5);
+      EXPECT_LT(limits[0], limits[1]);
+      EXPECT_LT(limits[1], limits[2]);
+      EXPECT_LT(limits[2], limits[3]);
+      EXPECT_LT(limits[3], c.replicates.back() + 1e-5);
+      EXPECT_EQ(job.report.str().find("NOTE"), std::string::npos);
+      continue;
+    }
+    for (double l : limits) EXPECT_EQ(l, kLimitsUnavailable);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind(c.note, 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].substr(lines[0].size() - 14), ": no smoothing");
+    EXPECT_EQ(lines[1], " NOTE: density-based confidence limits unavailable, marked 1e+11");
+  }
+}
+
 TEST(DensityCiLimits, QuantileThatCannotBeBracketedIsUnavailableWithANote) {
   // Both pairs of zero width at the median: no widening separates them.
   SmoothingRun job(references::normal_replicates, 1, 3);
   const double m = 0.4;
   std::array<double, 4> limits{};
-  ASSERT_NO_THROW(limits = density_ci_limits(job.run, references::normal_replicates.data(), {m, m, m, m}));
+  int code = kDensityLimitsFormed;
+  ASSERT_NO_THROW(code = density_ci_limits(job.run, references::normal_replicates.data(), {m, m, m, m}, limits));
+  EXPECT_EQ(code, kQuantileNotBracketed);
   for (double l : limits) EXPECT_EQ(l, kLimitsUnavailable);
   const std::string report = job.report.str();
   EXPECT_NE(report.find(" you have to guess an initial range in zbrac\n"), std::string::npos);
@@ -137,7 +204,9 @@ TEST(DensityCiLimits, TargetWithoutPositiveShapesIsUnavailableWithANote) {
   job.run.smoothing.VALPAR3 = 0.0;
   job.run.smoothing.VALPAR4 = 2.0;
   std::array<double, 4> limits{};
-  ASSERT_NO_THROW(limits = limits_of(job, references::beta_sample));
+  int code = kDensityLimitsFormed;
+  ASSERT_NO_THROW(limits = limits_of(job, references::beta_sample, &code));
+  EXPECT_EQ(code, bootstrap::kTargetShapeNotPositive);
   for (double l : limits) EXPECT_EQ(l, kLimitsUnavailable);
   const std::vector<std::string> lines = lines_of(job.report.str());
   ASSERT_EQ(lines.size(), 2u);

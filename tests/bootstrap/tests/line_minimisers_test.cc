@@ -8,6 +8,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "data/minimisers.h"
 #include "smoothing_test_support.h"
 
 namespace {
@@ -21,7 +22,7 @@ TEST(BracketMinimum, EnclosesTheMinimumFromEitherOrder) {
   for (const auto& [a0, b0] : {std::pair{0.0, 1.0}, std::pair{1.0, 0.0}, std::pair{10.0, 9.0}, std::pair{-5.0, -4.9}}) {
     SCOPED_TRACE(a0);
     double ax = a0, bx = b0, cx = 0.0, fa = 0.0, fb = 0.0, fc = 0.0;
-    bracket_minimum(ax, bx, cx, fa, fb, fc, f);
+    ASSERT_EQ(bootstrap::bracket_minimum(ax, bx, cx, fa, fb, fc, f), kMinimiserConverged);
     EXPECT_LT(std::min(ax, cx), references::line_minimum_x);
     EXPECT_GT(std::max(ax, cx), references::line_minimum_x);
     EXPECT_TRUE((bx - ax) * (cx - bx) > 0.0);
@@ -33,11 +34,38 @@ TEST(BracketMinimum, EnclosesTheMinimumFromEitherOrder) {
   }
 }
 
+TEST(BracketMinimum, SearchThatFindsNoRiseEndsWithinItsRounds) {
+  // Each of these kept the unbounded search going for good: a flat function,
+  // two starting points that rounding has made one (a gamma shape start of
+  // 1e22 plus 0.3), and a function that falls for ever.
+  struct Case {
+    const char* what;
+    double a, b;
+    double (*f)(double);
+  };
+  const Case cases[] = {
+      {"flat", 0.0, 1.0, [](double) { return 1.0; }},
+      {"one point", 1.1e22, 1.1e22 + 0.3, [](double x) { return (x - 2.0) * (x - 2.0); }},
+      {"falls for ever", 0.0, 1.0, [](double x) { return -x; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int evaluations = 0;
+    const RealFunction counted = [&](double x) {
+      ++evaluations;
+      return c.f(x);
+    };
+    double ax = c.a, bx = c.b, cx = 0.0, fa = 0.0, fb = 0.0, fc = 0.0;
+    EXPECT_EQ(bootstrap::bracket_minimum(ax, bx, cx, fa, fb, fc, counted), kMinimiserNotConverged);
+    EXPECT_LE(evaluations, 3 + 3 * kMaxBracketRounds);
+  }
+}
+
 TEST(Dbrent, FindsTheMinimumToItsTolerance) {
   for (double tol : {1e-6, 1e-10}) {
     SCOPED_TRACE(tol);
     double ax = 0.0, bx = 1.0, cx = 0.0, fa = 0.0, fb = 0.0, fc = 0.0;
-    bracket_minimum(ax, bx, cx, fa, fb, fc, f);
+    ASSERT_EQ(bootstrap::bracket_minimum(ax, bx, cx, fa, fb, fc, f), kMinimiserConverged);
     double xmin = 0.0;
     std::ostringstream console;
     const double fmin = DBRENT(ax, bx, cx, f, df, tol, xmin, console);
@@ -52,7 +80,7 @@ TEST(Dbrent, ToleranceBelowTheSpacingOfDoublesEndsAtTheLimitWithTheBestPoint) {
   // Near x = 2.07 a relative 1e-16 is finer than one step between doubles,
   // so the end test cannot be met: the limit's line, and the best point.
   double ax = 0.0, bx = 1.0, cx = 0.0, fa = 0.0, fb = 0.0, fc = 0.0;
-  bracket_minimum(ax, bx, cx, fa, fb, fc, f);
+  ASSERT_EQ(bootstrap::bracket_minimum(ax, bx, cx, fa, fb, fc, f), kMinimiserConverged);
   double xmin = -1.0;
   std::ostringstream console;
   const double fmin = DBRENT(ax, bx, cx, f, df, 1e-16, xmin, console);

@@ -37,10 +37,11 @@ std::vector<IterationLine> iteration_lines(const std::string& report) {
 struct StageProblem {
   SmoothingRun job;
   SmoothingModel model;
+  bool blew_up = false;
   StageProblem(const std::vector<double>& sample, int Ntarget)
       : job(sample, Ntarget, 5), model(job.prepared_for_the_objective(), job.run.smoothing_results.data_global_x) {}
   std::string run(Vector& x, double tolerance, int limit, int stage = 0) {
-    return MNRS2(model, x, tolerance, limit, stage, job.report, job.console);
+    return MNRS2(model, x, tolerance, limit, stage, blew_up, job.report, job.console);
   }
 };
 
@@ -100,6 +101,7 @@ TEST(MNRS2, TwentySixIterationsWithoutANewBestGiveFlat) {
   StageProblem stage(references::normal_sample, 1);
   Vector x(2, 0.0);
   EXPECT_EQ(stage.run(x, -1.0, 400), "FLAT");
+  EXPECT_FALSE(stage.blew_up);
   const std::vector<IterationLine> lines = iteration_lines(stage.job.report.str());
   EXPECT_EQ(lines.size(), 26u);
   EXPECT_EQ(stage.job.console.str(), "");
@@ -118,6 +120,7 @@ TEST(MNRS2, ObjectiveThatBlowsUpReturnsTheBestPointWithFlat) {
   const Vector start = x;
   const double f_start = stage.model.smoothing_objective(x);
   EXPECT_EQ(stage.run(x, 1e-5, 400), "FLAT");
+  EXPECT_TRUE(stage.blew_up);
   EXPECT_EQ(stage.job.console.str(), " A Bug in the program!\n");
   EXPECT_TRUE(iteration_lines(stage.job.report.str()).empty());  // no line for that iteration
   EXPECT_EQ(x, start);

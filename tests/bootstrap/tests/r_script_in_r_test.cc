@@ -1,8 +1,9 @@
 // The tests that need R: the scripts that seeded runs write, run to their
 // end by `Rscript --vanilla`, for every test (BOOTTEST 1, 2 and 3, the last
 // with three individuals), every largest degree FORDER from 1 to 7 and every
-// target, a script with undefined statistics and one with statistics equal
-// within rounding. In R, each
+// target, a script with undefined statistics, one with statistics equal
+// within rounding, and one whose smoothing lost a stage to an objective that
+// is not finite. In R, each
 // empirical p value must be the share of the tts file's bootstrap
 // statistics strictly above its sample statistic, each smoothed p value
 // must lie in [0, 1], and PSIC must be the p value of the BIC's order. The
@@ -21,6 +22,7 @@
 #include "bootstrap/tests/bootstrap_tests.h"
 #include "bootstrap/tests/r_script.h"
 #include "bootstrap_tests_support.h"
+#include "smoothing_test_support.h"
 #include "support/program_run.h"
 
 namespace {
@@ -193,6 +195,42 @@ TEST(RScriptInR, StatisticsEqualWithinRoundingKeepNoPValue) {
   expect_p_values(r, tts, 2, 12, 5, {1});
   ASSERT_EQ(r.P.size(), 2u);
   EXPECT_GE(r.NSIC[1], 0);
+}
+
+TEST(RScriptInR, AFailedSmoothingStageLeavesItsOrderAtMinusOne) {
+  ASSERT_EQ(std::system("command -v Rscript > /dev/null 2>&1"), 0)
+      << "Rscript is missing: bash .ci/run installs Debian's r-base-core";
+  // Goodness-of-fit statistics equal to seeded replicates whose beta
+  // smoothing fails at its stage of degree 5 (the objective -Inf there): the
+  // script once wrote "fmin2 <- c ( -Inf)" and an AIC of -Inf for it.
+  const std::vector<double>& values = seeded_replicates::ar_weight;
+  const int BNUMBER = static_cast<int>(values.size());
+  const ModelSpecification model1 = fixture_model(1, 1);
+  TestsRun t(1, 1, BNUMBER, model1);
+  t.run.smoothing.FTARGET = kBetaTarget;
+  t.create_records();
+  const double sample = 0.3;
+  write_F(t.run.units.sample_results, sample, sizes_of(model1));
+  for (const double F : values) write_F(t.run.units.bootstrap_results, F, sizes_of(model1));
+  t.rewind_records();
+  bootstrap::compute_bootstrap_tests(t.run);
+  ASSERT_EQ(t.run.smoothing_results.fitted_stages, 2);
+  const std::string script = t.r_script();
+  EXPECT_EQ(script.find("Inf"), std::string::npos);
+  EXPECT_EQ(script.find("NaN"), std::string::npos);
+  const ScriptResults r = run_in_r(t.scratch.dir(), t.path("r"));
+  ASSERT_TRUE(r.ended) << "the script did not run to its end";
+  ASSERT_EQ(r.P.size(), 1u);
+  const std::vector<double>& P = r.P[0];
+  ASSERT_EQ(P.size(), 4u);
+  const auto above = std::count_if(values.begin(), values.end(), [sample](double F) { return F > sample; });
+  EXPECT_DOUBLE_EQ(P[0], static_cast<double>(above) / BNUMBER);
+  for (int row = 2; row <= 3; ++row) {
+    EXPECT_GE(P[static_cast<std::size_t>(row - 1)], 0.0) << row;
+    EXPECT_LE(P[static_cast<std::size_t>(row - 1)], 1.0) << row;
+  }
+  EXPECT_EQ(P[3], -1.0);
+  EXPECT_EQ(r.PSIC[0], P[static_cast<std::size_t>(r.NSIC[0] + 1)]);
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ struct ScriptRun : TestsRun {
         if (c2 < 2 * st) s.ppcoef_global_store(st * (st - 1) + c2) = -(10.0 * st + c2);
       }
     }
+    s.fitted_stages = K;
     s.aic_choice = 0;
     s.bic_choice = 0;
   }
@@ -295,6 +296,28 @@ TEST(WriteRScript, SectionsWithoutASmoothing) {
 
 // Fixed fields that R reads: a 3-digit exponent keeps its E, and values
 // that are not finite stand as NaN, Inf or -Inf.
+TEST(WriteRScript, FailedStagesWriteACommentInPlaceOfTheirBlock) {
+  // Four stages, the last two failed: their Pvalue rows stay -1, and the
+  // summary still follows the last block, with a row for every order.
+  ScriptRun s(7, spread_values(4), 0.25);
+  s.run.smoothing_results.fitted_stages = 2;
+  s.run.smoothing_results.aic_choice = 1;
+  s.run.smoothing_results.bic_choice = 1;
+  write_r_script(s.run, 1, ScriptSection::smoothed);
+  const std::vector<std::string> r = s.script();
+  EXPECT_EQ(lines_starting(r, "###").size(), 2u);
+  EXPECT_EQ(lines_starting(r, "fmin").size(), 2u);
+  EXPECT_TRUE(lines_starting(r, " Pvalue[4,").empty());
+  EXPECT_TRUE(lines_starting(r, " Pvalue[5,").empty());
+  const std::size_t fifth = index_of(r, " # Statistic 1 : the Fifth order has no p value: its smoothing stage failed");
+  const std::size_t seventh =
+      index_of(r, " # Statistic 1 : the Seventh order has no p value: its smoothing stage failed");
+  ASSERT_LT(fifth, r.size());
+  EXPECT_EQ(seventh, fifth + 1);
+  EXPECT_EQ(index_of(r, " Xtemp <- array(rep(0,15),dim=c(5,3))"), seventh + 1);
+  EXPECT_EQ(lines_starting(r, " PSIC["), std::vector<std::string>{" PSIC[ 1 ]=Pvalue[3, 1 ]"});
+}
+
 TEST(WriteRScript, NumbersAreWrittenAsRReadsThem) {
   ScriptRun s(3, {1e-120, 2e-120, 3e150}, 1e-200);
   SmoothingResults& res = s.run.smoothing_results;

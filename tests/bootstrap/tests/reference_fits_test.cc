@@ -30,7 +30,7 @@ double mean_square_of(const Vector& x) {
 
 TEST(FitReferenceDistribution, NormalIsTheMeanAndTheSdWithDivisorN) {
   SmoothingRun job(references::normal_sample, 1, 5);
-  fit_reference_distribution(job.run);
+  ASSERT_EQ(fit_reference_distribution(job.run), kTargetFitted);
   EXPECT_NEAR(job.run.smoothing.VALPAR1, references::normal_mean, 1e-13);
   EXPECT_NEAR(job.run.smoothing.VALPAR2, references::normal_sd, 1e-13);
   standardize_sample(job.run);
@@ -40,11 +40,25 @@ TEST(FitReferenceDistribution, NormalIsTheMeanAndTheSdWithDivisorN) {
   EXPECT_EQ(job.report.str(), "");
 }
 
+TEST(FitReferenceDistribution, GammaShapeOfASampleTooNarrowForTheLocationOffsetIsNotFitted) {
+  // Replicates of rounding size sit 0.001 above the location: m^2/SS is about
+  // 1e22, and with the scale given the shape search starts from m^2/SS and
+  // m^2/SS + 0.3, one double, which once kept the bracketing going for good.
+  SmoothingRun job(seeded_replicates::zero_covariance, kGammaTarget, 5);
+  job.run.smoothing.valpar_given = {0, 1, 0, 0};
+  job.run.smoothing.VALPAR2 = 1.0;
+  job.run.smoothing.VALPAR3 = 7.0;
+  EXPECT_EQ(fit_reference_distribution(job.run), kTargetNotFitted);
+  EXPECT_EQ(job.run.smoothing.VALPAR2, 1.0);
+  EXPECT_EQ(job.run.smoothing.VALPAR3, 7.0);
+  EXPECT_EQ(job.report.str(), "");
+}
+
 TEST(FitReferenceDistribution, NormalOverwritesALoneGivenValueAndKeepsAGivenPair) {
   SmoothingRun one(references::normal_sample, 1, 5);
   one.run.smoothing.valpar_given = {1, 0, 0, 0};
   one.run.smoothing.VALPAR1 = 100.0;
-  fit_reference_distribution(one.run);
+  ASSERT_EQ(fit_reference_distribution(one.run), kTargetFitted);
   EXPECT_NEAR(one.run.smoothing.VALPAR1, references::normal_mean, 1e-13);
   EXPECT_NEAR(one.run.smoothing.VALPAR2, references::normal_sd, 1e-13);
 
@@ -52,7 +66,7 @@ TEST(FitReferenceDistribution, NormalOverwritesALoneGivenValueAndKeepsAGivenPair
   both.run.smoothing.valpar_given = {1, 1, 0, 0};
   both.run.smoothing.VALPAR1 = 2.5;
   both.run.smoothing.VALPAR2 = 4.0;
-  fit_reference_distribution(both.run);
+  ASSERT_EQ(fit_reference_distribution(both.run), kTargetFitted);
   standardize_sample(both.run);
   EXPECT_EQ(both.run.smoothing.VALPAR1, 2.5);
   EXPECT_EQ(both.run.smoothing.VALPAR2, 4.0);
@@ -74,7 +88,7 @@ TEST(FitReferenceDistribution, GammaAgreesWithTheLikelihoodEquation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SmoothingRun job(c.sample, 2, 5);
-    fit_reference_distribution(job.run);
+    ASSERT_EQ(fit_reference_distribution(job.run), kTargetFitted);
     EXPECT_EQ(job.run.smoothing.VALPAR1, c.location);
     EXPECT_NEAR(job.run.smoothing.VALPAR2, c.scale, 1e-6 * c.scale);
     EXPECT_NEAR(job.run.smoothing.VALPAR3, c.shape, 1e-6 * c.shape);
@@ -90,7 +104,7 @@ TEST(FitReferenceDistribution, GammaWithAGivenScaleFitsTheShapeOfTheProfileAlone
   SmoothingRun job(references::gamma_sample, 2, 5);
   job.run.smoothing.valpar_given = {0, 1, 0, 0};
   job.run.smoothing.VALPAR2 = 7.0;
-  fit_reference_distribution(job.run);
+  ASSERT_EQ(fit_reference_distribution(job.run), kTargetFitted);
   EXPECT_EQ(job.run.smoothing.VALPAR2, 7.0);
   // The profile puts the scale at mean/shape whatever was given.
   EXPECT_NEAR(job.run.smoothing.VALPAR3, references::gamma_shape, 1e-6 * references::gamma_shape);
@@ -102,7 +116,7 @@ TEST(FitReferenceDistribution, GammaLocationAboveTheSmallestValueIsReplacedWithA
   job.run.smoothing.VALPAR1 = 5.0;
   job.run.smoothing.VALPAR2 = 1.0;
   job.run.smoothing.VALPAR3 = 2.0;
-  fit_reference_distribution(job.run);
+  ASSERT_EQ(fit_reference_distribution(job.run), kTargetFitted);
   EXPECT_NEAR(job.run.smoothing.VALPAR1, 2.999, 1e-15);
   EXPECT_EQ(job.report.str(),
             "WARNING: Fixed Location Parameter     0.50000E+01 is larger than the smallest variable    0.30000E+01\n"
@@ -136,20 +150,20 @@ TEST(FitReferenceDistribution, NegativeGivenParametersStopTheRun) {
     job.run.smoothing.VALPAR2 = c.values[1];
     job.run.smoothing.VALPAR3 = c.values[2];
     job.run.smoothing.VALPAR4 = c.values[3];
-    EXPECT_THROW(fit_reference_distribution(job.run), FatalStop);
+    EXPECT_THROW((void)fit_reference_distribution(job.run), FatalStop);
     EXPECT_EQ(job.report.str(), c.message);
   }
 }
 
 TEST(FitReferenceDistribution, InvalidTargetStopsTheRunOnTheConsole) {
   SmoothingRun job({0.2, 0.3, 0.4}, 4, 5);
-  EXPECT_THROW(fit_reference_distribution(job.run), FatalStop);
+  EXPECT_THROW((void)fit_reference_distribution(job.run), FatalStop);
   EXPECT_EQ(job.console.str(), " 4 Is not a valid Ntarget choice.\n");
 }
 
 TEST(FitReferenceDistribution, BetaBoundsAndStandardisationOfTheExample) {
   SmoothingRun job({0.2, 0.3, 0.4}, 3, 5);
-  fit_reference_distribution(job.run);
+  ASSERT_EQ(fit_reference_distribution(job.run), kTargetFitted);
   standardize_sample(job.run);
   EXPECT_NEAR(job.run.smoothing.VALPAR1, 0.1999, 1e-15);
   EXPECT_NEAR(job.run.smoothing.VALPAR2, 0.4001, 1e-15);
@@ -163,7 +177,7 @@ TEST(FitReferenceDistribution, BetaBoundsAndStandardisationOfTheExample) {
 TEST(FitReferenceDistribution, BetaShapesAreTheRootsOfTheLikelihoodEquationsOnTheValues) {
   SmoothingRun job(references::beta_sample, 3, 5);
   job.run.smoothing.print_level = 20;
-  fit_reference_distribution(job.run);
+  ASSERT_EQ(fit_reference_distribution(job.run), kTargetFitted);
   EXPECT_NEAR(job.run.smoothing.VALPAR1, references::beta_lower, 1e-15);
   EXPECT_NEAR(job.run.smoothing.VALPAR2, references::beta_upper, 1e-15);
   EXPECT_NEAR(job.run.smoothing.VALPAR3, references::beta_shape1, 1e-6 * references::beta_shape1);
@@ -184,7 +198,7 @@ TEST(FitReferenceDistribution, BetaBoundsThatDoNotEncloseTheSampleAreReplaced) {
   job.run.smoothing.VALPAR2 = 0.35;
   job.run.smoothing.VALPAR3 = 0.0;  // a given zero shape is accepted
   job.run.smoothing.VALPAR4 = 3.0;
-  fit_reference_distribution(job.run);
+  ASSERT_EQ(fit_reference_distribution(job.run), kTargetFitted);
   EXPECT_EQ(job.report.str(),
             "Warning: Specified Lower bound    0.25000E+00 > the smallest value    0.20000E+00\n"
             "       It has been replaced by     0.19990E+00\n"
@@ -201,7 +215,7 @@ TEST(PrepareStatisticSample, TakesRowKOfTheTestStatistics) {
   total.assign(2, 4, 0.0);
   const double row2[] = {1.0, 4.0, 2.0, 5.0};
   for (int b = 1; b <= 4; ++b) total(2, b) = row2[b - 1];
-  prepare_statistic_sample(job.run, 2);
+  ASSERT_EQ(prepare_statistic_sample(job.run, 2), kTargetFitted);
   EXPECT_EQ(job.run.smoothing_results.RawData(4), 5.0);
   EXPECT_EQ(job.run.smoothing.VALPAR1, 3.0);
   EXPECT_NEAR(job.run.smoothing.VALPAR2, std::sqrt(2.5), 1e-15);

@@ -186,11 +186,40 @@ TEST(SmoothReferenceDistribution, SimplexStartOutsideTheBoundsIsClampedNotStoppe
   EXPECT_GE(job.run.smoothing_results.ndpcoef_global_store(1), -kParameterBound);
 }
 
+TEST(SmoothReferenceDistribution, StageWhoseObjectiveIsNotFiniteFailsWithTheStagesAfterIt) {
+  // Seeded replicates, beta target: the stage of degree 5 starts where the
+  // objective is -Inf (a value at the end of the support, where a shape
+  // below 1 makes the density infinite).
+  SmoothingRun job(seeded_replicates::ar_weight, kBetaTarget, 7);
+  ASSERT_EQ(run_smoothing_job(job.run), kSmoothingDone);
+  const SmoothingResults& r = job.run.smoothing_results;
+  ASSERT_EQ(r.funcval_global_store.size(), 4);
+  EXPECT_EQ(r.fitted_stages, 2);
+  for (int k = 1; k <= 2; ++k) EXPECT_TRUE(std::isfinite(r.funcval_global_store(k))) << k;
+  for (int k = 3; k <= 4; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(r.funcval_global_store(k), 0.0);
+    EXPECT_EQ(r.deg_global_AIC(k), 0.0);
+    EXPECT_EQ(r.stopcrit_global(k), "    ");
+    for (int c = k * (k - 1) + 1; c <= k * (k + 1); ++c) EXPECT_EQ(r.ndpcoef_global_store(c), 0.0);
+  }
+  EXPECT_LT(r.aic_choice, 2);
+  EXPECT_LT(r.bic_choice, 2);
+  const std::string report = job.report.str();
+  EXPECT_NE(report.find(" NOTE: the smoothing stage of degree 5 failed, its objective not being finite (an infinite "
+                        "density at an end of the target's support): no stages from this degree on\n"),
+            std::string::npos);
+  // No stage of degree 7 was started, and no number in the trace is not one.
+  EXPECT_EQ(report.find("time NR at stage  3"), std::string::npos);
+  EXPECT_FALSE(std::regex_search(report, std::regex("\\b(Inf|Infinity|inf|NaN|nan)\\b")));
+}
+
 TEST(ChooseSmoothingStages, FirstStageWithin1e16OfTheMinimum) {
   struct Case {
     const char* what;
     std::vector<double> values;
     int choice;
+    int fitted = -1;  // -1: every stage fitted
   };
   const Case cases[] = {
       {"plain minimum", {5.0, 3.0, 4.0}, 1},
@@ -198,12 +227,14 @@ TEST(ChooseSmoothingStages, FirstStageWithin1e16OfTheMinimum) {
       {"within 1e-16 of the minimum", {3e-16, 2.5e-16, 2e-16}, 0},
       {"just beyond 1e-16", {3.5e-16, 2e-16}, 1},
       {"one stage", {7.0}, 0},
+      {"a failed stage keeps its zero and is never chosen", {5.0, 3.0, 0.0}, 1, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SmoothingResults r;
     r.deg_global_AIC = to_vector(c.values);
     r.deg_global_SIC = to_vector(c.values);
+    r.fitted_stages = c.fitted < 0 ? static_cast<int>(c.values.size()) : c.fitted;
     choose_smoothing_stages(r);
     EXPECT_EQ(r.aic_choice, c.choice);
     EXPECT_EQ(r.bic_choice, c.choice);

@@ -94,7 +94,7 @@ TEST(BuildTransformationCoefficients, TwoStagesRoundExpT2AndOneStageDoesNot) {
 
 TEST(SmoothingObjective, NormalIdentityOnStandardisedDataIsHalfLogTwoPiPlusHalf) {
   SmoothingRun job(references::normal_sample, 1, 5);
-  fit_reference_distribution(job.run);
+  ASSERT_EQ(fit_reference_distribution(job.run), kTargetFitted);
   standardize_sample(job.run);
   job.run.smoothing.objective_kind = kNegativeLogLikelihood;
   SmoothingModel model(job.run.smoothing, job.run.smoothing_results.data_global_x);
@@ -165,7 +165,7 @@ TEST(SmoothingDerivatives, AgreeWithCentralDifferencesOnEveryTargetAndStages1To4
   for (const DerivativeCase& c : cases) {
     SCOPED_TRACE(c.what);
     SmoothingRun job(c.sample, c.Ntarget, 7);
-    fit_reference_distribution(job.run);
+    ASSERT_EQ(fit_reference_distribution(job.run), kTargetFitted);
     standardize_sample(job.run);
     job.run.smoothing.objective_kind = kNegativeLogLikelihood;
     const Vector& z = job.run.smoothing_results.data_global_x;

@@ -3,6 +3,7 @@
 // in string streams, and the reference values of
 // tests/fixtures/bootstrap/tests/make_smoothing_references.py.
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 #include "bootstrap/tests/reference_fits.h"
@@ -10,6 +11,7 @@
 #include "fixtures/bootstrap/tests/smoothing_references.inc"
 #include "run/run_state.h"
 #include "support/matrix_builders.h"
+#include "support/seeded_replicates.h"
 #include "support/text_lines.h"
 #include "util/matrix.h"
 
@@ -37,7 +39,7 @@ struct SmoothingRun {
   // with the negative log-likelihood as objective: the control a model of
   // the standardised sample is built on.
   const SmoothingControl& prepared_for_the_objective() {
-    bootstrap::fit_reference_distribution(run);
+    if (bootstrap::fit_reference_distribution(run) != bootstrap::kTargetFitted) throw std::logic_error("target not fitted");
     bootstrap::standardize_sample(run);
     run.smoothing.objective_kind = bootstrap::kNegativeLogLikelihood;
     return run.smoothing;

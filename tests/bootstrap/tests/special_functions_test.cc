@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "smoothing_test_support.h"
@@ -45,6 +46,19 @@ TEST(SpecialFunctions, AgreeWithScipyToTheAccuracyOfTheirSeries) {
   EXPECT_NEAR(digamma(1.0), -0.57721567, 1e-8);
   EXPECT_NEAR(trigamma(1.0), 1.64493406, 1e-8);
   EXPECT_NEAR(gammln(10.0), 12.8018275, 1e-7);
+}
+
+TEST(SpecialFunctions, ArgumentsTheRecurrenceCannotCarryTo5GiveThePoleValue) {
+  // 1000 steps carry -994.5 to 5.5 (scipy: psi(-994.5) = 6.9027427792,
+  // polygamma(1, -994.5) = 9.8685993760); below that, and where x + 1
+  // equals x, the recurrence would run on for good.
+  EXPECT_NEAR(digamma(-994.5), 6.9027427792, 1.5e-9);
+  EXPECT_NEAR(trigamma(-994.5), 9.8685993760, 5e-9);
+  for (double x : {-995.5, -1e20, -1e300, -std::numeric_limits<double>::infinity()}) {
+    SCOPED_TRACE(x);
+    EXPECT_EQ(digamma(x), 1e99);
+    EXPECT_EQ(trigamma(x), 1e99);
+  }
 }
 
 TEST(SpecialFunctions, ComputeTheirOwnSeries) {
