@@ -10,6 +10,22 @@
 
 namespace {
 
+// Reads a block of n values from text, after one line that the block does
+// not read, as the data readers do after a head line.
+FreeReadResult read_block(const std::string& text, int n) {
+  std::istringstream in(std::string("OPTIONS = ...\n") + text);
+  std::string head;
+  EXPECT_TRUE(read_text_record(in, head));
+  std::vector<double> values;
+  return read_free_reals(in, n, values);
+}
+
+void expect_misfit(const LayoutMisfit& misfit, const LayoutMisfit& expected) {
+  EXPECT_EQ(misfit.kind, expected.kind);
+  EXPECT_EQ(misfit.line, expected.line);
+  EXPECT_EQ(misfit.values, expected.values);
+}
+
 // Both sides of each rule: a block of n values whose records hold 3.
 TEST(DataLayout, OneRecordPerLineOnlyWhenTheFirstLineHoldsOne) {
   using Kind = LayoutMisfit::Kind;
@@ -37,17 +53,10 @@ TEST(DataLayout, OneRecordPerLineOnlyWhenTheFirstLineHoldsOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::istringstream in(std::string("OPTIONS = ...\n") + c.text);
-    std::string head;
-    ASSERT_TRUE(read_text_record(in, head));
-    std::vector<double> values;
-    const FreeReadResult read = read_free_reals(in, c.n, values);
+    const FreeReadResult read = read_block(c.text, c.n);
     ASSERT_EQ(read.status, FreeReadStatus::ok);
     EXPECT_EQ(one_record_per_line(read, 3), c.per_line);
-    const LayoutMisfit misfit = layout_misfit(read, c.per_line ? 3 : 0);
-    EXPECT_EQ(misfit.kind, c.misfit.kind);
-    EXPECT_EQ(misfit.line, c.misfit.line);
-    EXPECT_EQ(misfit.values, c.misfit.values);
+    expect_misfit(layout_misfit(read, c.per_line ? 3 : 0), c.misfit);
   }
 }
 
@@ -70,17 +79,10 @@ TEST(DataLayout, AListCutShortByTheEndOfTheFileShowsItsShortLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::istringstream in(std::string("OPTIONS = ...\n") + c.text);
-    std::string head;
-    ASSERT_TRUE(read_text_record(in, head));
-    std::vector<double> values;
-    const FreeReadResult read = read_free_reals(in, 12, values);
+    const FreeReadResult read = read_block(c.text, 12);
     ASSERT_EQ(read.status, FreeReadStatus::end_of_file);
     EXPECT_EQ(one_record_per_line(read, 3), c.per_line == 3);
-    const LayoutMisfit misfit = layout_misfit(read, c.per_line);
-    EXPECT_EQ(misfit.kind, c.misfit.kind);
-    EXPECT_EQ(misfit.line, c.misfit.line);
-    EXPECT_EQ(misfit.values, c.misfit.values);
+    expect_misfit(layout_misfit(read, c.per_line), c.misfit);
   }
 }
 
