@@ -98,10 +98,9 @@ class BootstrapSummaries {
   int dataset = 0;       // the data set of the tables, 1..ISAMPLE
   Matrix AllParameters;  // (Ncount, 18)
 
-  // Of the current data set (the data_set-th summarised): the quantities by
-  // the code of their density limits, and those whose limits rest on a
-  // smoothing that met an objective that is not finite.
-  int data_set = 0;
+  // Of the current data set: the quantities by the code of their density
+  // limits, and those whose limits rest on a smoothing that met an
+  // objective that is not finite.
   std::array<int, kQuantileNotBracketed + 1> density_codes{};
   int density_not_finite = 0;
 };

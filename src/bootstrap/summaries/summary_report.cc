@@ -93,7 +93,6 @@ void write_index_matrix(std::ostream& out, const IntMatrix& index, const NameLis
 }  // namespace
 
 void BootstrapSummaries::print_bootstrap_summaries() {
-  ++data_set;
   density_codes.fill(0);
   density_not_finite = 0;
   set_smoothing_job();
@@ -137,7 +136,7 @@ void BootstrapSummaries::write_density_limit_notes() {
   if (run.boot.CITYPE != kDensityIntervals || (unavailable == 0 && density_not_finite == 0)) return;
   empty_lines(out, 1);
   if (unavailable > 0) {
-    write_free(out, {std::string("Data set"), data_set, std::string(": density-based limits are unavailable for"),
+    write_free(out, {std::string("Data set"), dataset, std::string(": density-based limits are unavailable for"),
                      unavailable, std::string("of the"), quantity_index.Ncount,
                      std::string("quantities, shown as asterisks (1e+11 in the tou file):")});
     // The causes, in the order of their codes.
@@ -155,7 +154,7 @@ void BootstrapSummaries::write_density_limit_notes() {
     }
   }
   if (density_not_finite > 0)
-    write_free(out, {std::string("Data set"), data_set, std::string(": the density-based limits of"),
+    write_free(out, {std::string("Data set"), dataset, std::string(": the density-based limits of"),
                      density_not_finite, std::string("of the"), quantity_index.Ncount,
                      std::string("quantities rest on a smoothing that met an objective that is not finite (an "
                                  "infinite density at an end of the target's support; the console's \"A Bug in the "
