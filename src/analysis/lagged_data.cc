@@ -13,27 +13,13 @@
 #include "util/fortran_format.h"
 #include "util/free_format_reader.h"
 #include "util/matrix_printers.h"
+#include "util/name_list.h"
 #include "util/report_headings.h"
 #include "util/text_file.h"
 
 namespace {
 
 constexpr double kZeroEigenvalue = 1e-10;
-
-std::string given_name(const NameList& names, int i) {
-  return i <= names.size() ? trim_trailing_blanks(names(i)) : std::string();
-}
-
-// Without MNAMES every name is blank: a message then numbers the variable.
-std::string name_or_number(const NameList& names, int i) {
-  const std::string name = given_name(names, i);
-  return name.empty() ? "number " + std::to_string(i) : name;
-}
-
-std::string variable_label(const NameList& names, int i) {
-  const std::string name = given_name(names, i);
-  return name.empty() ? "number " + std::to_string(i) : name + " (number " + std::to_string(i) + ")";
-}
 
 [[noreturn]] void stop_with_error(std::ostream& report, std::ostream& console, const std::string& message) {
   stop_with_lines(report, console, message + '\n');

@@ -63,7 +63,8 @@ void require_series_variances(const Matrix& MeanSD, const IntVector& SmallSD, co
 // overflow their sums of products or their scaling): a message naming where
 // (e.g. "data set 1, individual 2"), the lag and the cell's variables goes to
 // the report and the console; a lag-0 variance is named before any other
-// cell. A variable without a name is given by its number. Every later step would otherwise turn the whole fit into NaN.
+// cell. A variable without a name is given by its number. Every later step
+// would otherwise turn the whole fit into NaN.
 void require_finite_lagged_matrices(const LaggedArray& Sigma, const NameList& names, const std::string& where,
                                     std::ostream& report, std::ostream& console);
 

@@ -79,11 +79,11 @@ class EstimationEngine {
   // with divisor NT, flags(j) = 1 for a standard deviation below CSD (a
   // series of equal values is centred at its value, so that its covariances
   // and its standard deviation are exactly 0), and, with rescale != 0, the
-  // unflagged rows and columns divided by their standard deviations; MeanSD (p x 2, when given) := means, SDs. A block
-  // that ends early, holds a token that is not a number or breaks the
-  // layout rules of data_layout.h (one occasion per line when the first
-  // line holds mv values; no value after its last one on its line) is a
-  // read error: a message naming the data set, the individual and the line
+  // unflagged rows and columns divided by their standard deviations; MeanSD
+  // (p x 2, when given) := means, SDs. A block that ends early, holds a
+  // token that is not a number or breaks the layout rules of data_layout.h
+  // (one occasion per line when the first line holds mv values; no value
+  // after its last one on its line) is a read error: a message naming the data set, the individual and the line
   // to the report and the console, then FatalStop.
   void lagged_covariances_from_raw(std::istream& input_unit, RecordFile& srd, std::ostream& report,
                                    std::ostream& console, int NT, double CSD, int rescale,

@@ -33,14 +33,9 @@ constexpr std::size_t kPatternFieldWidth = 8;
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
-std::string trimmed(const std::string& head) {
-  const std::size_t last = head.find_last_not_of(' ');
-  return last == std::string::npos ? std::string() : head.substr(0, last + 1);
-}
-
 void read_body_line(ParagraphStreams& io, const std::string& head, std::string& line) {
   if (!read_text_record(io.in, line))
-    stop_with_notice(io, "The specification file ended inside the " + trimmed(head) + " paragraph.");
+    stop_with_notice(io, "The specification file ended inside the " + trim_trailing_blanks(head) + " paragraph.");
 }
 
 bool is_blank(const std::string& line) { return line.find_first_not_of(' ') == std::string::npos; }
@@ -89,13 +84,13 @@ std::vector<std::string> split_cells(const std::string& line) {
 // would silently be another number.
 void check_cell_width(ParagraphStreams& io, const std::string& head, const std::string& cell) {
   if (cell.size() > kCellWidth)
-    stop_with_notice(io, "The cell " + quoted(cell) + " of the " + trimmed(head) + " paragraph is longer than 10 characters.");
+    stop_with_notice(io, "The cell " + quoted(cell) + " of the " + trim_trailing_blanks(head) + " paragraph is longer than 10 characters.");
 }
 
 double cell_number(ParagraphStreams& io, const std::string& head, const std::string& text) {
   double value = 0.0;
   if (!parse_free_real(text, value))
-    stop_with_notice(io, "The cell " + quoted(text) + " of the " + trimmed(head) + " paragraph is not a number.");
+    stop_with_notice(io, "The cell " + quoted(text) + " of the " + trim_trailing_blanks(head) + " paragraph is not a number.");
   return value;
 }
 
@@ -151,7 +146,7 @@ std::string without_blanks_and(std::string_view text, char dropped) {
 
 void check_field_width(ParagraphStreams& io, const std::string& head, const std::string& text) {
   if (text.size() > kPatternFieldWidth)
-    stop_with_notice(io, "The entry " + quoted(text) + " of the " + trimmed(head) + " paragraph is longer than 8 characters.");
+    stop_with_notice(io, "The entry " + quoted(text) + " of the " + trim_trailing_blanks(head) + " paragraph is longer than 8 characters.");
 }
 
 // One (E, V) cell; text runs from after the previous ")" to before this one.
@@ -160,7 +155,7 @@ void take_paren_cell(ParagraphStreams& io, const std::string& head, std::string_
   const std::size_t comma = text.find(',');
   if (comma == std::string_view::npos) stop_after_report(io, " Errors occur when specifying the parameters");
   if (text.find(',', comma + 1) != std::string_view::npos)
-    stop_with_notice(io, "A cell of the " + trimmed(head) + " paragraph holds more than one comma: " +
+    stop_with_notice(io, "A cell of the " + trim_trailing_blanks(head) + " paragraph holds more than one comma: " +
                              std::string(text) + ")");
   const std::string E = without_blanks_and(text.substr(0, comma), '(');
   const std::string V = without_blanks_and(text.substr(comma + 1), ' ');
@@ -169,11 +164,11 @@ void take_paren_cell(ParagraphStreams& io, const std::string& head, std::string_
   int group = 0;
   const bool free = E == "*";
   if (!free && !parse_free_integer(E, group))
-    stop_with_notice(io, "The entry " + quoted(E) + " of the " + trimmed(head) + " paragraph is neither * nor an integer.");
+    stop_with_notice(io, "The entry " + quoted(E) + " of the " + trim_trailing_blanks(head) + " paragraph is neither * nor an integer.");
   const bool default_start = V == "*";
   double value = 0.0;
   if (!default_start && !parse_free_real(V, value))
-    stop_with_notice(io, "The entry " + quoted(V) + " of the " + trimmed(head) + " paragraph is neither * nor a number.");
+    stop_with_notice(io, "The entry " + quoted(V) + " of the " + trim_trailing_blanks(head) + " paragraph is neither * nor a number.");
   if (!free && group == 0) {
     fix = kFixFixed;
     val = default_start ? kValueNotGiven : value;
@@ -199,7 +194,7 @@ void take_compact_cell(ParagraphStreams& io, const std::string& head, const std:
   if (first == '#') {
     int group = 0;
     if (!parse_free_integer(cell.substr(1), group))
-      stop_with_notice(io, "The cell " + quoted(cell) + " of the " + trimmed(head) + " paragraph has no group number.");
+      stop_with_notice(io, "The cell " + quoted(cell) + " of the " + trim_trailing_blanks(head) + " paragraph has no group number.");
     // Free with its value left not given: like every free element, it
     // starts from the start that the fit computes.
     fix = kFixFreeGivenStart;
@@ -226,7 +221,7 @@ void note_cut_name(ParagraphStreams& io, const char* list, std::string_view toke
   std::string written;
   for (char c : token)
     if (c != ' ') written += c;
-  const std::string kept = trimmed(name);
+  const std::string kept = trim_trailing_blanks(name);
   if (written == kept) return;
   const std::size_t first = token.find_first_not_of(' ');
   const std::size_t last = token.find_last_not_of(' ');
@@ -324,7 +319,7 @@ void read_pattern_paren(ParagraphStreams& io, const std::string& head, IntMatrix
     for (std::size_t p = 0; p < line.size() && !(symmetric && c == cells_in_row); ++p) {
       if (line[p] != ')') continue;
       if (++c > cells_in_row)
-        stop_with_notice(io, "Row " + std::to_string(r) + " of the " + trimmed(head) + " paragraph has more than " +
+        stop_with_notice(io, "Row " + std::to_string(r) + " of the " + trim_trailing_blanks(head) + " paragraph has more than " +
                                  std::to_string(columns) + " cells.");
       take_paren_cell(io, head, std::string_view(line).substr(cell_start, p - cell_start), fix(r, c), equ(r, c),
                       val(r, c));
@@ -356,8 +351,8 @@ void read_weights(ParagraphStreams& io, const std::string& head, Vector& weights
   std::vector<double> values;
   const FreeReadResult result = read_free_reals(io.in, weights.size(), values);
   if (result.status == FreeReadStatus::end_of_file)
-    stop_with_notice(io, "The specification file ended inside the " + trimmed(head) + " paragraph.");
+    stop_with_notice(io, "The specification file ended inside the " + trim_trailing_blanks(head) + " paragraph.");
   if (result.status == FreeReadStatus::bad_value)
-    stop_with_notice(io, "The value " + quoted(result.bad_token) + " of the " + trimmed(head) + " paragraph is not a number.");
+    stop_with_notice(io, "The value " + quoted(result.bad_token) + " of the " + trim_trailing_blanks(head) + " paragraph is not a number.");
   for (std::size_t k = 0; k < values.size(); ++k) weights(static_cast<int>(k) + 1) = values[k];
 }

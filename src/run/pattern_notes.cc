@@ -7,13 +7,12 @@
 
 #include "run/specification_defaults.h"
 #include "util/fortran_format.h"
+#include "util/text_file.h"
 
 namespace {
 
 // Elements (row, column) of one paragraph, in the order of its lines.
 using Cells = std::vector<std::pair<int, int>>;
-
-std::string trimmed(const std::string& head) { return head.substr(0, head.find_last_not_of(' ') + 1); }
 
 std::string cell_text(int i, int j) { return "(" + std::to_string(i) + ", " + std::to_string(j) + ")"; }
 
@@ -38,7 +37,7 @@ void note_not_given(std::ostream& out, const std::string& head, const Cells& cel
   std::string list;
   for (const auto& [i, j] : cells) list += (list.empty() ? "" : ", ") + cell_text(i, j);
   const bool one = cells.size() == 1;
-  out << "Note: The " << trimmed(head) << " paragraph gives no cell for the element" << (one ? " " : "s ") << list
+  out << "Note: The " << trim_trailing_blanks(head) << " paragraph gives no cell for the element" << (one ? " " : "s ") << list
       << (one ? "; it is" : "; they are") << " free, as with " << free_cell(head) << ".\n";
 }
 
@@ -67,7 +66,7 @@ void note_unheld_psi_cells(std::ostream& out, const ModelSpecification& s, const
       if (s.psifix(i, j) != kFixFixed) continue;
       const double value = s.psival(i, j);
       const std::string cell = "Psi" + cell_text(i, j);
-      const std::string fixed = "Note: The " + trimmed(head) + " paragraph fixes " + cell + " at " +
+      const std::string fixed = "Note: The " + trim_trailing_blanks(head) + " paragraph fixes " + cell + " at " +
                                 free_format_number(value) + ", which is not held: ";
       if (i == j)
         out << fixed << "the shock variances on the diagonal of Psi are always free.\n";

@@ -22,9 +22,10 @@ constexpr std::size_t kLastMarkerColumn = 78;
 
 bool is_blank(const std::string& line) { return line.find_first_not_of(' ') == std::string::npos; }
 
-[[noreturn]] void refuse_paragraph(RunState& run, const std::string& message) {
+// The message's line, then the lines of more (already formatted).
+[[noreturn]] void refuse_paragraph(RunState& run, const std::string& message, const std::string& more = "") {
   write_free(run.console(), {std::string("Error Stop, Look at your output file")});
-  stop_with_lines(run.report_unit(), free_format_line({message}));
+  stop_with_lines(run.report_unit(), free_format_line({message}) + more);
 }
 
 // Where one reading of a model started: the last line read before it, so
@@ -46,12 +47,11 @@ std::string missing_second_model(RunState& run, const ReadingStart& start, const
 }
 
 [[noreturn]] void stop_at_end_of_file(RunState& run, const ReadingStart& start) {
-  write_free(run.console(), {std::string("Error Stop, Look at your output file")});
   const long last = text_records_read(run.input_unit());
-  stop_with_lines(run.report_unit(),
-                  free_format_line({"The specification file ended before the *** line that ends model " +
-                                    std::to_string(start.model) + "'s paragraphs."}) +
-                      missing_second_model(run, start, "the file ends after line " + std::to_string(last)));
+  refuse_paragraph(run,
+                   "The specification file ended before the *** line that ends model " + std::to_string(start.model) +
+                       "'s paragraphs.",
+                   missing_second_model(run, start, "the file ends after line " + std::to_string(last)));
 }
 
 // Reads the next head line, skipping at most 49 blank lines: the 50th blank
@@ -100,8 +100,6 @@ void report_unrecognized_head(RunState& run, const std::string& head) {
   run.output_unit() << line;
 }
 
-std::string trimmed(const std::string& head) { return head.substr(0, head.find_last_not_of(' ') + 1); }
-
 // What one reading of a model remembers between its paragraphs.
 struct ReaderState {
   NameCounters counters;
@@ -134,14 +132,14 @@ void read_weight_pattern_lag(RunState& run, ParagraphStreams& io, const std::str
                              int lag, int order, const char* order_name, IntMatrix3& fix, IntMatrix3& equ,
                              Matrix3& val, int nf) {
   if (lag > order)
-    refuse_paragraph(run, "The " + trimmed(head) + " paragraph gives lag " + std::to_string(lag) + ", beyond " +
+    refuse_paragraph(run, "The " + trim_trailing_blanks(head) + " paragraph gives lag " + std::to_string(lag) + ", beyond " +
                               order_name + " = " + std::to_string(order) + ".");
   if (lag == 1) {
     fix.assign(order, nf, nf, kNotGiven);
     equ.assign(order, nf, nf, 0);
     val.assign(order, nf, nf, kValueNotGiven);
   } else if (fix.empty()) {
-    refuse_paragraph(run, "The " + trimmed(head) + " paragraph comes before the lag-1 paragraph of its matrix.");
+    refuse_paragraph(run, "The " + trim_trailing_blanks(head) + " paragraph comes before the lag-1 paragraph of its matrix.");
   }
   IntMatrix slice_fix(nf, nf), slice_equ(nf, nf);
   Matrix slice_val(nf, nf);
@@ -155,7 +153,7 @@ void read_weight_pattern_lag(RunState& run, ParagraphStreams& io, const std::str
 }
 
 void refuse_second(RunState& run, bool& seen, const std::string& head) {
-  if (seen) refuse_paragraph(run, "The model has a second " + trimmed(head) + " paragraph.");
+  if (seen) refuse_paragraph(run, "The model has a second " + trim_trailing_blanks(head) + " paragraph.");
   seen = true;
 }
 

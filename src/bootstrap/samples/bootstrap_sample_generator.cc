@@ -18,7 +18,7 @@
 #include "run/side_files.h"
 #include "util/fatal_stop.h"
 #include "util/fortran_format.h"
-#include "util/text_file.h"
+#include "util/name_list.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ Matrix read_population_thresholds(RunState& run, const std::vector<int>& deleted
     const std::string fault = threshold_fault(ThresholdPop, i);
     if (!fault.empty())
       stop_at_record(run.console(), "population-threshold", pth.records_read(), pth.path(),
-                     "gives the variable " + trim_trailing_blanks(spec.mnames(i)) + " " + fault);
+                     "gives the variable " + name_or_number(spec.mnames, i) + " " + fault);
   }
   // Ten thresholds make eleven categories, more than the polychoric
   // correlations take.
@@ -74,7 +74,7 @@ Matrix read_population_thresholds(RunState& run, const std::vector<int>& deleted
     for (int i = 1; i <= spec.mv; ++i)
       if (threshold_count(ThresholdPop, i) + 1 > kMaxCategories) {
         stop_at_record(run.console(), "population-threshold", pth.records_read(), pth.path(),
-                       "gives the variable " + trim_trailing_blanks(spec.mnames(i)) +
+                       "gives the variable " + name_or_number(spec.mnames, i) +
                            " 10 thresholds (11 categories); polychoric correlations (GENMAN = 4) take at most 10 "
                            "categories");
       }
@@ -84,7 +84,7 @@ Matrix read_population_thresholds(RunState& run, const std::vector<int>& deleted
 void note_no_variance(RunState& run, int d, int b, int individual, const std::vector<int>& constant) {
   for (int v : constant)
     run.report_unit() << " Note: In bootstrap sample " << b << " of data set " << d << ", individual " << individual
-                      << ", the variable " << trim_trailing_blanks(run.model1.mnames(v))
+                      << ", the variable " << name_or_number(run.model1.mnames, v)
                       << " has no variance; its correlations are set to 0.\n";
 }
 

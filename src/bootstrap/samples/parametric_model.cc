@@ -9,7 +9,6 @@
 #include "util/fortran_format.h"
 #include "util/matrix_algebra.h"
 #include "util/matrix_helpers.h"
-#include "util/text_file.h"
 
 void ldl_root(const Vector& d, const Vector& k, Matrix& root) {
   const int n = d.size();
@@ -41,7 +40,7 @@ ParametricModel parametric_model_from_record(const FittedModelRecord& record) {
 
 namespace {
 
-std::string variable(const NameList& mnames, int i) { return "variable " + trim_trailing_blanks(mnames(i)); }
+std::string variable(const NameList& mnames, int i) { return "variable " + name_or_number(mnames, i); }
 
 std::string is_negative(double x) { return " is negative: " + free_format_number(x); }
 

@@ -29,18 +29,6 @@ constexpr double kShapeFitTolerance = 1e-16;
 constexpr double kBetaTolerance = 1e-6;
 constexpr int kBetaIterations = 100;
 
-double mean_of(const Vector& x) {
-  double sum = 0.0;
-  for (int i = 1; i <= x.size(); ++i) sum += x(i);
-  return sum / x.size();
-}
-
-double sum_of_squares_about(const Vector& x, double m) {
-  double SS = 0.0;
-  for (int i = 1; i <= x.size(); ++i) SS += (x(i) - m) * (x(i) - m);
-  return SS;
-}
-
 void print_parameter(std::ostream& report, const char* label, double value) {
   write_formatted(report, "(A10,E15.5)", {std::string(label), value});
 }
@@ -77,6 +65,18 @@ void check_given_positive(std::ostream& report, const char* what, double value) 
 }
 
 }  // namespace
+
+double mean_of(const Vector& x) {
+  double sum = 0.0;
+  for (int i = 1; i <= x.size(); ++i) sum += x(i);
+  return sum / x.size();
+}
+
+double sum_of_squares_about(const Vector& x, double m) {
+  double SS = 0.0;
+  for (int i = 1; i <= x.size(); ++i) SS += (x(i) - m) * (x(i) - m);
+  return SS;
+}
 
 double gamma_profile_negloglik(const Vector& x, double S, double alpha) {
   if (alpha <= 0.0) return kOutside;

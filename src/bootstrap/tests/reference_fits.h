@@ -18,6 +18,10 @@ namespace bootstrap {
 inline constexpr int kTargetFitted = 0;
 inline constexpr int kTargetNotFitted = 1;  // no bracket of the gamma shape's likelihood maximum
 
+// The mean of x, and the sum of the squared deviations of x from m.
+double mean_of(const Vector& x);
+double sum_of_squares_about(const Vector& x, double m);
+
 // RawData := row k of TotalRawData (sample_size values), then the fit and,
 // when it returns kTargetFitted, the standardisation; returns the fit's code.
 [[nodiscard]] int prepare_statistic_sample(RunState& run, int k);

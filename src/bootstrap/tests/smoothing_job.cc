@@ -16,15 +16,8 @@ namespace bootstrap {
 
 namespace {
 
-// sqrt(sum (x - mean)^2 / n)
-double standard_deviation(const Vector& x) {
-  double sum = 0.0;
-  for (int i = 1; i <= x.size(); ++i) sum += x(i);
-  const double mean = sum / x.size();
-  double squares = 0.0;
-  for (int i = 1; i <= x.size(); ++i) squares += (x(i) - mean) * (x(i) - mean);
-  return std::sqrt(squares / x.size());
-}
+// sqrt(sum (x - mean)^2 / n), as the normal target's fitted scale.
+double standard_deviation(const Vector& x) { return std::sqrt(sum_of_squares_about(x, mean_of(x)) / x.size()); }
 
 double largest_magnitude(const Vector& x) {
   double largest = 0.0;
@@ -46,14 +39,15 @@ void write_no_spread_note(std::ostream& report, const Vector& x, int n) {
     write_free(report, {std::string("NOTE: the"), n, std::string("values to be smoothed are all equal: no smoothing")});
     return;
   }
-  if (!std::isfinite(standard_deviation(x))) {
+  const double sd = standard_deviation(x);
+  if (!std::isfinite(sd)) {
     write_free(report, {std::string("NOTE: the"), n, std::string("values to be smoothed are not all finite: no smoothing")});
     return;
   }
   write_free(report, {std::string("NOTE: the"), n,
                       std::string("values to be smoothed have no spread at the scale of their values (standard "
                                   "deviation"),
-                      format_E(standard_deviation(x), 10, 3), std::string("): no smoothing")});
+                      format_E(sd, 10, 3), std::string("): no smoothing")});
 }
 
 bool shapes_positive(const SmoothingControl& control) {

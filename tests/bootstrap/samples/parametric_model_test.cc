@@ -120,6 +120,15 @@ TEST(WhySamplesCannotBeDrawn, EachFaultIsNamedAndBoundaryEstimatesPass) {
   }
 }
 
+// Without MNAMES every name is blank: the fault numbers the variable.
+TEST(WhySamplesCannotBeDrawn, AVariableWithoutANameIsNumbered) {
+  FittedModelRecord record = fitted_record({3, 1, 1, 1, 2, false}, 0.0);
+  record.eps(2) = -0.01;
+  std::ostringstream report;
+  EXPECT_EQ(why_samples_cannot_be_drawn(record, false, NameList(3, std::string(kNameLength, ' ')), report),
+            "the unique variance of variable number 2 is negative: -0.01");
+}
+
 TEST(WhySamplesCannotBeDrawn, ComplexRootsOutsideTheUnitCircleAreNotStationary) {
   // Lag 1 [0.5 -0.9; 0.9 0.5], lag 2 zero: eigenvalues 0.5 ± 0.9i and 0,
   // 0, so the largest modulus is sqrt(0.25 + 0.81).
