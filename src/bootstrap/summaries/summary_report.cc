@@ -268,18 +268,27 @@ void BootstrapSummaries::write_table_rows() {
 
 // A fit that ends unconverged, or with weights outside the stationary or
 // invertible region, gives estimates that are not a least-squares solution
-// of its sample; its replicate stays in the summaries, and the note says how
-// many there are.
+// of its sample, and a converged fit that left a parameter out as redundant
+// ends where its sample does not determine every parameter. Their
+// replicates stay in the summaries, and the note says how many fits there
+// are, each once, and how the groups overlap.
 void BootstrapSummaries::write_failed_fit_counts() {
-  const int unconverged = tables.unconverged_fits;
-  const int outside = tables.fits_outside_region;
-  if (unconverged == 0 && outside == 0) return;
-  std::ostream& out = run.output_unit();
-  write_free(out, {std::string("Data set"), dataset, std::string(":"), unconverged, std::string("of"),
-                   run.boot.BNUMBER, std::string("bootstrap fits ended unconverged and"), outside,
-                   std::string("with AR weights that are not stationary or MA weights that are not invertible")});
-  write_free(out, {std::string("Data set"), dataset,
-                   std::string(": these fits are included in the standard errors and limits below")});
+  const FlaggedFitCounts& n = tables.flagged_fits;
+  if (n.flagged == 0) return;
+  // ", k of them ..." tells how much of a group lies in the one before.
+  const auto of_them = [](int group, int overlap, const char* where) {
+    return group > 0 ? ", " + std::to_string(overlap) + " of them " + where : std::string();
+  };
+  const std::string data_set = "Data set " + std::to_string(dataset) + " : ";
+  write_free(run.output_unit(),
+             {data_set + std::to_string(n.flagged) + " of " + std::to_string(run.boot.BNUMBER) +
+              " bootstrap fits flagged: " + std::to_string(n.unconverged) + " ended unconverged; " +
+              std::to_string(n.outside_region) +
+              " with AR weights that are not stationary or MA weights that are not invertible" +
+              of_them(n.outside_region, n.unconverged_outside, "unconverged") + "; " + std::to_string(n.redundant) +
+              " converged with a parameter left out as redundant" +
+              of_them(n.redundant, n.redundant_outside, "with such weights")});
+  write_free(run.output_unit(), {data_set + "these fits are included in the standard errors and limits below"});
 }
 
 void BootstrapSummaries::print_summary_matrices() {
