@@ -4,7 +4,9 @@
 // standard errors and confidence limits, a note on the bootstrap fits that
 // ended unconverged or outside the stationary or invertible region, or
 // converged with a parameter left out as redundant, when there are any
-// (confirmatory_patterns.inp has some), and for nested_models.inp the test section with its R script and test statistics.
+// (confirmatory_patterns.inp has some), no note on the memory of the
+// simulated factor process (every example's is short), and for
+// nested_models.inp the test section with its R script and test statistics.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -70,6 +72,7 @@ TEST(ExamplesEndToEnd, EveryExampleEndsWithItsBootstrapResults) {
                                 "\n Data set 1 : these fits are included in the standard errors and limits below\n"),
               e.failed_fits ? 1 : 0);
     EXPECT_EQ(count_of(out, "bootstrap fits flagged"), e.failed_fits ? 1 : 0);
+    EXPECT_EQ(count_of(out, "cannot show the correlations this fit implies"), 0);
     if (!e.test) continue;
     EXPECT_NE(out.find("The R code is contained in the file " + std::string(80 - 15, ' ') + "nested_models.r\n"),
               std::string::npos);

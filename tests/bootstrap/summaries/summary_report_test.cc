@@ -271,6 +271,65 @@ TEST(PrintBootstrapSummaries, CountsTheFlaggedBootstrapFitsEachOnceWithTheirOver
   }
 }
 
+TEST(PrintBootstrapSummaries, ANoteWhenTheSimulatedProcessRemembersLongerThanHalfASample) {
+  // NT (1 - m) below 2 gets the note: m = 0.9905 and NT = 200 give 1.9 and a
+  // memory 1/(1 - m) of 105.3 occasions, m = 0.9895 gives 2.1.
+  struct Case {
+    const char* what;
+    int NT;
+    std::vector<double> moduli;  // run.context.sampled_ar_modulus as the generator leaves it
+    std::vector<std::string> note;
+  };
+  const std::string mbb =
+      " Data set 1 : the moving-block bootstrap (BOOTTYPE = MBB) resamples the observed series and does not "
+      "simulate from the fit";
+  const Case cases[] = {
+      {"just below 2", 200, {0.9905},
+       {" Data set 1 : the parametric samples are simulated from a factor process with a memory of 105 occasions "
+        "(1/(1 - m), m = 0.9905 the largest eigenvalue modulus of the companion matrix of its AR weights), longer "
+        "than half a sample: samples of NT = 200 occasions cannot show the correlations this fit implies, so the "
+        "standard errors and limits below deserve caution",
+        mbb}},
+      {"just above 2", 200, {0.9895}, {}},
+      {"far below 2, m shown to two digits of 1 - m", 1500, {0.99996035},
+       {" Data set 1 : the parametric samples are simulated from a factor process with a memory of 25221 "
+        "occasions (1/(1 - m), m = 0.999960 the largest eigenvalue modulus of the companion matrix of its AR "
+        "weights), longer than half a sample: samples of NT = 1500 occasions cannot show the correlations this fit "
+        "implies, so the standard errors and limits below deserve caution",
+        mbb}},
+      {"no AR process simulated", 1, {0.0}, {}},
+      {"moving blocks: no modulus", 1, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ModelSpecification model = golden_model();
+    model.nt = c.NT;
+    ReportRun r(model);
+    r.run.context.sampled_ar_modulus = c.moduli;
+    r.summaries.summarize_dataset();
+    EXPECT_EQ(lines_before_the_matrices(r.output.str()), c.note);
+  }
+  // Before the summaries: at PRINT = 20 ahead of the quantity numbers, and
+  // ahead of the note on flagged fits.
+  ModelSpecification model = golden_model();
+  model.nt = 200;
+  model.printtype = 20;
+  SummariesRun r(model, 20);
+  DataSetEstimates e = synthetic_estimates(model, 20, 3u);
+  e.boot[0].NFLAG[kNflagUnconverged] = 1;
+  write_data_set(r, e);
+  r.rewind();
+  r.run.context.sampled_ar_modulus = {0.9905};
+  BootstrapSummaries summaries(r.run);
+  summaries.number_model_parameters();
+  summaries.summarize_dataset();
+  const std::vector<std::string> lines = lines_of(r.output.str());
+  EXPECT_EQ(line_of(lines, "the parametric samples are simulated"), 0u);
+  EXPECT_EQ(line_of(lines, "resamples the observed series"), 1u);
+  EXPECT_LT(1u, line_of(lines, "Indices for Model Parameters"));
+  EXPECT_LT(line_of(lines, "Indices for Model Parameters"), line_of(lines, "bootstrap fits flagged"));
+}
+
 TEST(PrintBootstrapSummaries, SetsTheSmoothingJobOfTheDensityLimits) {
   ModelSpecification model = golden_model();
   model.printtype = 3;
