@@ -1,8 +1,9 @@
 // Whole program runs, as a user makes them, from scratch copies that keep
 // their side files: the bootstrap samples and their fits for every example
 // and every kind of sample, the record counts and order of every BOOTTEST,
-// and the same files again for the same seed. The worked example's data
-// come from tests/fixtures/bootstrap/samples/make_run_fixtures.py.
+// the same files again for the same seed, and the note on a fit whose
+// factor process remembers longer than half a sample. The worked example's
+// data come from tests/fixtures/bootstrap/samples/make_run_fixtures.py.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -3,7 +3,9 @@
 // CORVANTIDE_UPDATE_GOLDEN=1 and checked against the layouts: the column
 // tests below pin the table, the matrix printers have tests of their own),
 // the tou rows, the scale each kind of quantity is summarised on, the index
-// tables and the section that CITYPE and CILEVEL choose.
+// tables, the section that CITYPE and CILEVEL choose, and the notes on the
+// bootstrap fits that their flags mark and on samples shorter than twice
+// the memory of the process they simulate.
 #include <gtest/gtest.h>
 
 #include <string>
