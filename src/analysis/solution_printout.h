@@ -17,8 +17,8 @@ inline constexpr int kPrintCondensed = 4;
 
 // The matrices of one solution. A is given exactly when NAR > 0, B when
 // NMA > 0, Phi (lags 0..at least L) whenever the mode is not 3; DPsi is
-// printed when given; with_dtheta prints the spec's dthetaval as the state
-// pivots.
+// printed when given; with_dtheta prints the model's dthetaval (the diagonal
+// D of Theta = L D L') as the state pivots.
 struct SolutionToPrint {
   const Matrix& loadings;               // (mv, nf)
   const Matrix& Psi;                    // (nf, nf)

@@ -215,6 +215,13 @@ std::string name_from_token(std::string_view token) {
   return pad_to(name, kNameLength);
 }
 
+// The token as the user wrote it: without the blanks around it.
+std::string written_token(std::string_view token) {
+  const std::size_t first = token.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::string();
+  return std::string(token.substr(first, token.find_last_not_of(' ') - first + 1));
+}
+
 // A token whose text the name does not hold whole gets one note with the
 // text as written and the name kept.
 void note_cut_name(ParagraphStreams& io, const char* list, std::string_view token, const std::string& name) {
@@ -223,10 +230,8 @@ void note_cut_name(ParagraphStreams& io, const char* list, std::string_view toke
     if (c != ' ') written += c;
   const std::string kept = trim_trailing_blanks(name);
   if (written == kept) return;
-  const std::size_t first = token.find_first_not_of(' ');
-  const std::size_t last = token.find_last_not_of(' ');
-  io.output << "Note: the " << list << " name \"" << token.substr(first, last - first + 1) << "\" is cut to \""
-            << kept << "\": a name keeps at most " << kNameLength << " bytes, from the first " << kNameTokenColumns
+  io.output << "Note: the " << list << " name \"" << written_token(token) << "\" is cut to \"" << kept
+            << "\": a name keeps at most " << kNameLength << " bytes, from the first " << kNameTokenColumns
             << " columns.\n";
 }
 
@@ -238,18 +243,35 @@ void store_name(ParagraphStreams& io, NameList& names, int& count, const std::st
   names(++count) = name;
 }
 
+// One name that deletes several variables deletes every one of them; the
+// note names each by its number and by the MNAMES text it was read from.
+void note_several_deleted(ParagraphStreams& io, const NameCounters& counters, const std::string& name,
+                          const std::vector<int>& deleted) {
+  std::string list;
+  for (std::size_t n = 0; n < deleted.size(); ++n) {
+    const auto k = static_cast<std::size_t>(deleted[n]);
+    const std::string written = k <= counters.mnames_written.size() ? counters.mnames_written[k - 1] : name;
+    list += std::string(n == 0 ? "" : n + 1 == deleted.size() ? " and " : ", ") + "\"" +
+            trim_trailing_blanks(written) + "\" (variable " + std::to_string(k) + ")";
+  }
+  io.output << "Note: the DMNAMES name \"" << trim_trailing_blanks(name) << "\" matches the MNAMES names " << list
+            << ", and deletes " << (deleted.size() == 2 ? "both" : "all " + std::to_string(deleted.size()))
+            << ".\n";
+}
+
 void delete_by_name(ParagraphStreams& io, ModelSpecification& spec, NameCounters& counters, const std::string& name) {
-  bool found = false;
+  std::vector<int> deleted;
   for (int k = 1; k <= spec.mnames.size(); ++k) {
     if (spec.mnames(k) != name) continue;
-    found = true;
+    deleted.push_back(k);
     spec.Deleted_variables(k) = 1;
     store_name(io, spec.Dmnames, counters.Dmnames, name, "DMNAMES", "MV");
   }
-  if (!found) {
+  if (deleted.empty()) {
     stop_with_lines(io.report,
                     " The variable to be deleted, " + format_A(name, 8) + " , was not on the MNAMES list.\n");
   }
+  if (deleted.size() > 1) note_several_deleted(io, counters, name, deleted);
 }
 
 }  // namespace
@@ -263,7 +285,10 @@ void read_name_list(ParagraphStreams& io, ModelSpecification& spec, NameCounters
     const std::string name = name_from_token(token);
     note_cut_name(io, kind == kNameListMnames ? "MNAMES" : kind == kNameListFnames ? "FNAMES" : "DMNAMES", token, name);
     start = p + 1;
-    if (kind == kNameListMnames) store_name(io, spec.mnames, counters.mnames, name, "MNAMES", "MV");
+    if (kind == kNameListMnames) {
+      store_name(io, spec.mnames, counters.mnames, name, "MNAMES", "MV");
+      counters.mnames_written.push_back(written_token(token));
+    }
     if (kind == kNameListFnames) store_name(io, spec.fnames, counters.fnames, name, "FNAMES", "NF");
     if (kind == kNameListDmnames) delete_by_name(io, spec, counters, name);
   }

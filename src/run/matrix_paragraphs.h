@@ -8,6 +8,7 @@
 // except the second "+" notice of TARGETL. Notes go to io.output.
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "run/model_specification.h"
 
@@ -24,6 +25,9 @@ struct NameCounters {
   int mnames = 0;
   int fnames = 0;
   int Dmnames = 0;
+  // The MNAMES tokens as written (blanks around them trimmed), one per name
+  // stored, so that a note can tell names apart that one name now stands for.
+  std::vector<std::string> mnames_written;
 };
 
 inline constexpr int kNameListMnames = 1;
@@ -37,8 +41,10 @@ inline constexpr int kNameListDmnames = 3;
 // token's text whole gets one "Note:" line in io.output with the text as
 // written and the name kept. DMNAMES marks every mnames entry it matches in
 // Deleted_variables (which, with Dmnames, the caller has created) and stops
-// the run for a name not on the list. More names than a list holds stop the
-// run.
+// the run for a name not on the list; a name that matches several entries
+// (names cut to the same 8 bytes, or one name given twice) gets one "Note:"
+// line in io.output naming every variable it deletes. More names than a
+// list holds stop the run.
 void read_name_list(ParagraphStreams& io, ModelSpecification& spec, NameCounters& counters, int kind,
                     const std::string& line, int eq_pos);
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "util/matrix.h"
 
@@ -11,4 +12,9 @@ struct RunContext {
   // Rotated loadings of an observed-data fit (mv x nf) that the bootstrap
   // fits are aligned to; empty while no fit has made it.
   Matrix BootOrderMatrix;
+  // Element d - 1: the largest AR companion modulus of the factor process
+  // that the parametric samples of data set d simulate, set by the sample
+  // generator for the summaries' note on it; 0, or no element, when they
+  // simulate none.
+  std::vector<double> sampled_ar_modulus;
 };

@@ -54,6 +54,31 @@ std::string missing_second_model(RunState& run, const ReadingStart& start, const
                    missing_second_model(run, start, "the file ends after line " + std::to_string(last)));
 }
 
+// A file in a form whose lines the reader would misread stops before its
+// first line is taken: a UTF-16 file would read as heads full of NUL bytes,
+// and a file of CR line ends as one line, the rest of the file lost.
+void refuse_unreadable_form(RunState& run) {
+  const char* const plain_text = "; the program reads plain text (ASCII or UTF-8) whose lines end in LF or CR LF. "
+                                 "Save the file in that form and run again.";
+  switch (text_form_ahead(run.input_unit())) {
+    case TextForm::plain:
+      return;
+    case TextForm::utf16_le:
+      refuse_paragraph(run, std::string("The specification file is UTF-16 text: it begins with the byte-order mark "
+                                        "FF FE") + plain_text);
+    case TextForm::utf16_be:
+      refuse_paragraph(run, std::string("The specification file is UTF-16 text: it begins with the byte-order mark "
+                                        "FE FF") + plain_text);
+    case TextForm::nul_bytes:
+      refuse_paragraph(run, std::string("The specification file holds NUL bytes: it is UTF-16 text without a "
+                                        "byte-order mark, or not a text file") + plain_text);
+    case TextForm::cr_line_ends:
+      refuse_paragraph(run, std::string("The specification file ends its lines with a carriage return (CR) alone, "
+                                        "as old Mac OS editors wrote them, so its lines cannot be told apart") +
+                                plain_text);
+  }
+}
+
 // Reads the next head line, skipping at most 49 blank lines: the 50th blank
 // line is taken as the head line (and then lacks its "=").
 void read_head_line(RunState& run, const ReadingStart& start, std::string& line) {
@@ -68,16 +93,32 @@ bool is_end_marker(const std::string& line) {
   return at != std::string::npos && at < kLastMarkerColumn;
 }
 
+// Heads are shown with visible_bytes: a byte the eye misses (a second
+// byte-order mark, a CR, a letter typed with an accent) is the likeliest
+// reason why a head that reads right is refused. The line that says what a
+// byte-order mark is, when the head holds one; empty otherwise.
+std::string byte_order_mark_line(const std::string& head) {
+  if (head.find("\xEF\xBB\xBF") == std::string::npos) return std::string();
+  return free_format_line({std::string("The bytes <EF><BB><BF> of the head are a UTF-8 byte-order mark: only one at "
+                                       "the start of the file is skipped; remove this one.")});
+}
+
 // The head: the non-blank characters before the first "=", blank-padded.
 std::string paragraph_head(RunState& run, const std::string& line, std::size_t eq) {
   std::string head;
-  for (std::size_t i = 0; i < eq; ++i) {
-    if (line[i] == ' ') continue;
-    if (head.size() == kHeadWidth) {
-      write_free(run.console(), {std::string("Error Stop")});
-      stop_with_lines(run.console(), free_format_line({std::string("The head names for some paragraph is too long")}));
-    }
-    head += line[i];
+  for (std::size_t i = 0; i < eq; ++i)
+    if (line[i] != ' ') head += line[i];
+  if (head.size() > kHeadWidth) {
+    write_free(run.console(), {std::string("Error Stop")});
+    const std::string shown = visible_bytes(head);
+    const std::string odd_bytes =
+        shown == head ? std::string()
+                      : free_format_line({"The head of line " + std::to_string(text_records_read(run.input_unit())) +
+                                          " is \"" + shown + "\", with the bytes that are not plain ASCII shown as "
+                                          "<XX>."}) +
+                            byte_order_mark_line(head);
+    stop_with_lines(run.console(),
+                    free_format_line({std::string("The head names for some paragraph is too long")}) + odd_bytes);
   }
   return pad_to(head, kHeadWidth);
 }
@@ -94,8 +135,8 @@ void copy_title(RunState& run, const std::string& line, std::size_t eq) {
 // line stands there as well as in the report.
 void report_unrecognized_head(RunState& run, const std::string& head) {
   write_free(run.console(), {std::string("Error Stop, look at your output file")});
-  const std::string line =
-      free_format_line({head + std::string(" is not recognized as a paragraph head/or OPTIONS have been specified")});
+  const std::string text = " is not recognized as a paragraph head/or OPTIONS have been specified";
+  const std::string line = free_format_line({visible_bytes(head) + text}) + byte_order_mark_line(head);
   run.report_unit() << line;
   run.output_unit() << line;
 }
@@ -273,6 +314,7 @@ void read_input_specification(RunState& run, int model) {
   run.context.report_unit = 3;
   ReaderState state;
   const ReadingStart start{model, text_records_read(run.input_unit())};
+  if (model == 1) refuse_unreadable_form(run);
   std::string line;
   for (int heads = 0; heads < kMaxParagraphs; ++heads) {
     read_head_line(run, start, line);

@@ -126,8 +126,18 @@ bool RecordFile::open_existing_for_reading(const std::string& path) {
   return open(path, std::ios::in);
 }
 
+void require_record_length(std::uint64_t payload_bytes, const std::string& file, std::ostream& console) {
+  if (payload_bytes <= kMaxRecordPayloadBytes) return;
+  stop_with_lines(console, " ERROR: a record of " + std::to_string(payload_bytes) +
+                               " bytes cannot be written to file " + file + ": a record holds at most " +
+                               std::to_string(kMaxRecordPayloadBytes) +
+                               " bytes, the most its 4-byte length words can count. Nothing of the record is "
+                               "written.\n");
+}
+
 void RecordFile::write_record(const RecordWriter& record, std::ostream& console) {
   assert(stream.is_open());
+  require_record_length(record.bytes().size(), file_path, console);
   const std::uint32_t length = static_cast<std::uint32_t>(record.bytes().size());
   stream.write(reinterpret_cast<const char*>(&length), sizeof length);
   stream.write(reinterpret_cast<const char*>(record.bytes().data()), static_cast<std::streamsize>(length));

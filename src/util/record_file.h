@@ -8,7 +8,8 @@
 // and the record number, written to the console stream the caller gives: a
 // short read, a trailer that differs from the header, a payload of another
 // size than its reader takes, or a record that its reader needs past the end
-// of the file. A write the system refuses stops the same way.
+// of the file. A write the system refuses stops the same way, and so does a
+// record longer than its length words can count, before it is written.
 //
 // A record states its fields once, as a generic function over the
 // direction, walked by a RecordWriter to write and by a RecordReader to read
@@ -41,6 +42,16 @@
 // then a fatal stop.
 [[noreturn]] void stop_at_record(std::ostream& console, std::string_view kind, long number, const std::string& file,
                                  std::string_view what);
+
+// The most payload bytes one record can hold: the most its 4-byte length
+// words can count.
+inline constexpr std::uint64_t kMaxRecordPayloadBytes = 0xFFFFFFFFu;
+
+// Stops the run when a payload of payload_bytes is more than one record can
+// hold, with " ERROR: a record of <n> bytes cannot be written to file
+// <file>: ..." (both sizes named) on console. Called before any byte of the
+// record is written, so that no record is cut short in silence.
+void require_record_length(std::uint64_t payload_bytes, const std::string& file, std::ostream& console);
 
 // The bytes one record of the given payload takes in its file, its two
 // length words included.

@@ -1,5 +1,6 @@
 #include "util/text_file.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <streambuf>
@@ -55,6 +56,43 @@ std::size_t whole_character_length(std::string_view text, std::size_t n) {
     return back < length ? n - back : n;
   }
   return n;
+}
+
+TextForm text_form_ahead(std::istream& in) {
+  constexpr std::streamsize kLookAhead = 64 * 1024;
+  const std::streampos here = in.tellg();
+  if (here < 0) return TextForm::plain;
+  std::string ahead(static_cast<std::size_t>(kLookAhead), '\0');
+  in.read(ahead.data(), kLookAhead);
+  ahead.resize(static_cast<std::size_t>(in.gcount()));
+  in.clear();
+  in.seekg(here);
+  if (ahead.rfind("\xFF\xFE", 0) == 0) return TextForm::utf16_le;
+  if (ahead.rfind("\xFE\xFF", 0) == 0) return TextForm::utf16_be;
+  if (ahead.find('\0') != std::string::npos) return TextForm::nul_bytes;
+  // A CR that some other byte follows, before the first LF: a line read up
+  // to its LF would hold the lines of the whole file.
+  const std::size_t first_line_end = std::min(ahead.find('\n'), ahead.size());
+  for (std::size_t i = 0; i + 1 < first_line_end; ++i)
+    if (ahead[i] == '\r') return TextForm::cr_line_ends;
+  return TextForm::plain;
+}
+
+std::string visible_bytes(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= ' ' && byte <= '~') {
+      shown += c;
+      continue;
+    }
+    shown += '<';
+    shown += kHex[byte >> 4];
+    shown += kHex[byte & 0x0F];
+    shown += '>';
+  }
+  return shown;
 }
 
 std::string resolve_file_name(const std::string& name, int unit, std::istream& console_in,

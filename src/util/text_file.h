@@ -33,6 +33,23 @@ std::string pad_to(const std::string& text, std::size_t n);
 // character. Bytes that are not UTF-8 (Latin-1, for instance) are cut at n.
 std::size_t whole_character_length(std::string_view text, std::size_t n);
 
+// What the bytes ahead of a text stream show of its file: the text readers
+// take ASCII or UTF-8 text whose lines end in LF or CR LF. utf16_le and
+// utf16_be: a UTF-16 byte-order mark (FF FE, FE FF) comes first; nul_bytes:
+// a NUL byte, which no such text holds (UTF-16 without its mark, or a file
+// that is not text); cr_line_ends: the first line ends in a CR alone, as
+// old Mac OS editors wrote lines.
+enum class TextForm { plain, utf16_le, utf16_be, nul_bytes, cr_line_ends };
+
+// The form seen in at most the next 64 KiB of in, which is left where it
+// stood; plain when the stream cannot be read ahead.
+TextForm text_form_ahead(std::istream& in);
+
+// The text with every byte outside printable ASCII (blank to "~") written
+// as <XX>, two hex digits, so that a message shows bytes the eye misses: a
+// byte-order mark, a NUL, a CR, part of a UTF-8 letter.
+std::string visible_bytes(std::string_view text);
+
 // Asks on the console for a name while the given one is empty:
 // "Please enter file name", then " UNIT " with the unit number and a colon,
 // the answer typed on that line. End of console input is an input error and

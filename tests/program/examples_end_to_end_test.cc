@@ -2,8 +2,10 @@
 // its own, the two file names answered at the prompts): the run ends
 // normally and its output file ends with the bootstrap results, the
 // standard errors and confidence limits, a note on the bootstrap fits that
-// ended unconverged or outside the stationary or invertible region when
-// there are any (confirmatory_patterns.inp has some), and for
+// ended unconverged or outside the stationary or invertible region, or
+// converged with a parameter left out as redundant, when there are any
+// (confirmatory_patterns.inp has some), no note on the memory of the
+// simulated factor process (every example's is short), and for
 // nested_models.inp the test section with its R script and test statistics.
 #include <gtest/gtest.h>
 
@@ -42,22 +44,35 @@ TEST(ExamplesEndToEnd, EveryExampleEndsWithItsBootstrapResults) {
     EXPECT_EQ(std::filesystem::exists(run.path("r")), e.test);
     // The note counts the status flags of the 50 bootstrap fits of the one
     // data set as the bpk file exports them (a flag line holds no exponent).
-    int unconverged = 0, outside = 0;
+    int unconverged = 0, outside = 0, both = 0, redundant = 0, redundant_outside = 0, flagged = 0;
     for (const std::string& line : lines_of(read_text(run.path("bpk")))) {
       if (line.find('E') != std::string::npos) continue;
       std::istringstream fields(line);
       std::array<int, 9> NFLAG{};
       for (int& flag : NFLAG) fields >> flag;
-      unconverged += NFLAG[6] != 0;
-      outside += NFLAG[4] != 0 || NFLAG[5] != 0;
+      const bool u = NFLAG[6] != 0, o = NFLAG[4] != 0 || NFLAG[5] != 0, r = !u && NFLAG[7] > 0;
+      unconverged += u;
+      outside += o;
+      both += u && o;
+      redundant += r;
+      redundant_outside += r && o;
+      flagged += u || o || r;
     }
-    EXPECT_EQ(unconverged + outside > 0, e.failed_fits);
-    EXPECT_EQ(count_of(out, " Data set 1 : " + std::to_string(unconverged) +
-                                " of 50 bootstrap fits ended unconverged and " + std::to_string(outside) +
-                                " with AR weights that are not stationary or MA weights that are not invertible\n"
-                                " Data set 1 : these fits are included in the standard errors and limits below\n"),
+    EXPECT_EQ(flagged > 0, e.failed_fits);
+    const auto n = [](int count) { return std::to_string(count); };
+    const auto of_them = [&n](int group, int overlap, const std::string& where) {
+      return group > 0 ? ", " + n(overlap) + " of them " + where : std::string();
+    };
+    EXPECT_EQ(count_of(out, " Data set 1 : " + n(flagged) + " of 50 bootstrap fits flagged: " + n(unconverged) +
+                                " ended unconverged; " + n(outside) +
+                                " with AR weights that are not stationary or MA weights that are not invertible" +
+                                of_them(outside, both, "unconverged") + "; " + n(redundant) +
+                                " converged with a parameter left out as redundant" +
+                                of_them(redundant, redundant_outside, "with such weights") +
+                                "\n Data set 1 : these fits are included in the standard errors and limits below\n"),
               e.failed_fits ? 1 : 0);
-    EXPECT_EQ(count_of(out, "bootstrap fits ended"), e.failed_fits ? 1 : 0);
+    EXPECT_EQ(count_of(out, "bootstrap fits flagged"), e.failed_fits ? 1 : 0);
+    EXPECT_EQ(count_of(out, "cannot show the correlations this fit implies"), 0);
     if (!e.test) continue;
     EXPECT_NE(out.find("The R code is contained in the file " + std::string(80 - 15, ' ') + "nested_models.r\n"),
               std::string::npos);

@@ -131,6 +131,42 @@ TEST(ReadNameList, DeletedVariables) {
             std::vector<std::string>{" The variable to be deleted, X9       , was not on the MNAMES list."});
 }
 
+// DMNAMES deletes every variable of its name; when that is more than one,
+// the note names each as the MNAMES paragraph wrote it.
+TEST(ReadNameList, ANameThatDeletesSeveralVariablesNamesThemAll) {
+  struct Case {
+    const char* what;
+    const char* mnames;
+    const char* dmnames;
+    std::vector<int> deleted;
+    std::vector<std::string> notes;  // after the notes on names that are cut
+  };
+  const Case cases[] = {
+      {"two names cut to the same 8 bytes", "MNAMES = Temperature1, RAIN, Temperature 2;", "DMNAMES = TEMPERAT;",
+       {1, 0, 1},
+       {"Note: the DMNAMES name \"TEMPERAT\" matches the MNAMES names \"TEMPERATURE1\" (variable 1) and "
+        "\"TEMPERATURE 2\" (variable 3), and deletes both."}},
+      {"one name written three times", "MNAMES = X, X, X;", "DMNAMES = X;", {1, 1, 1},
+       {"Note: the DMNAMES name \"X\" matches the MNAMES names \"X\" (variable 1), \"X\" (variable 2) and \"X\" "
+        "(variable 3), and deletes all 3."}},
+      {"one name for one variable", "MNAMES = X, Y, Z;", "DMNAMES = Y;", {0, 1, 0}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ModelSpecification s = sized_spec(3, 1);
+    s.Dmnames.assign(3, std::string(8, ' '));
+    s.Deleted_variables.assign(3, 0);
+    NameCounters counters;
+    Paragraph p("");
+    read_names(p, s, counters, kNameListMnames, c.mnames);
+    const std::size_t cut_notes = lines_of(p.output.str()).size();
+    read_names(p, s, counters, kNameListDmnames, c.dmnames);
+    EXPECT_EQ(std::vector<int>(s.Deleted_variables.data(), s.Deleted_variables.data() + 3), c.deleted);
+    const std::vector<std::string> output = lines_of(p.output.str());
+    EXPECT_EQ(std::vector<std::string>(output.begin() + static_cast<std::ptrdiff_t>(cut_notes), output.end()), c.notes);
+  }
+}
+
 TEST(ReadNameList, MoreDeletionsThanVariablesStop) {
   ModelSpecification s = sized_spec(2, 1);
   s.mnames = padded_name_list({"A", "A"});  // every deletion of A matches both entries

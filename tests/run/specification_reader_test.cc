@@ -375,8 +375,10 @@ TEST(ReadInputSpecification, LagOneParagraphRecreatesAllLags) {
 
 // What a confirmatory model's patterns leave to the fit is said in the output
 // file: one note per paragraph that leaves elements without a cell (they are
-// free), one per AR or MA lag without a paragraph, one per Psi cell whose
-// fixed value the LDL' parts of Psi cannot hold. The run goes on.
+// free), one per AR or MA lag without a paragraph, one per (E, V) paragraph
+// whose cells (0, *) fix elements at 100, one per Psi cell whose fixed value
+// and one per group of Psi cells whose equality the LDL' parts of Psi cannot
+// hold. The run goes on.
 TEST(ReadInputSpecification, PatternNotesSayWhatTheFitTakesInstead) {
   struct Case {
     const char* what;
@@ -391,6 +393,8 @@ TEST(ReadInputSpecification, PatternNotesSayWhatTheFitTakesInstead) {
   const std::string lag_two = "OPTIONS = DATA=COR, TYPE=2, MV=3, NF=2, NAR=2, NMA=1, NLAG=3, NSUB=1;\n";
   const std::string psi_below = "which is not held: a cell below the diagonal is free or fixed above 0, so every "
                                 "element below the diagonal is free.";
+  const std::string psi_group =
+      "which is not held: Psi is estimated through its L D L' parts, which no equality group joins, so ";
   const Case cases[] = {
       {"a loading row of fewer cells", two + "LOADINGS =\n(*,*) (0,0)\n(1,*)\n(0,0) (*,*)\n" + ar + "***\n",
        {"Note: The LOADINGS paragraph gives no cell for the element (2, 2); it is free, as with (*, *)."}},
@@ -420,6 +424,21 @@ TEST(ReadInputSpecification, PatternNotesSayWhatTheFitTakesInstead) {
       {"a Psi row of fewer cells", two + lambda + ar + "PARA:PSI =\n(*,*)\n(0,0)\n***\n",
        {"Note: The PARA:PSI paragraph gives no cell for the element (2, 2); it is free, as with (*, *)."}},
       {"a diagonal Psi holds its zeros", two + lambda + ar + "PSI =\n?\n0 ?\n***\n", {}},
+      {"cells (0, *) fix at 100; a compact 100 is typed as such",
+       two + lambda + "PARA:A1 =\n(*,*) (0,*)\n(0, *) (*,*)\nPARA:PSI =\n(*,*)\n(0,*) (*,*)\n***\n",
+       {"Note: The PARA:A1 paragraph fixes the elements (1, 2), (2, 1) at 100: a fixed cell (0, *) means the value "
+        "100, not a default.",
+        "Note: The PARA:PSI paragraph fixes the element (2, 1) at 100: a fixed cell (0, *) means the value 100, not a "
+        "default.",
+        "Note: The PARA:PSI paragraph fixes Psi(2, 1) at 100, " + psi_below}},
+      {"a compact cell of 100", two + "LAMBDA =\n100 0\n*.5 0\n0 *.5\n" + ar + "***\n", {}},
+      {"equality groups of Psi cells", three + "PSI =\n#2\n#1 #2\n#1 #1 #3\n***\n",
+       {"Note: The PSI paragraph puts Psi(2, 1), Psi(3, 1) and Psi(3, 2) in equality group 1, " + psi_group +
+            "these elements are estimated on their own.",
+        "Note: The PSI paragraph puts Psi(1, 1) and Psi(2, 2) in equality group 2, " + psi_group + "these elements "
+        "are estimated on their own.",
+        "Note: The PSI paragraph puts Psi(3, 3) in equality group 3, " + psi_group + "this element is estimated on "
+        "its own."}},
       {"an exploratory model disregards its patterns",
        kExploratoryOptions + "LOADINGS =\n(*,*)\n\n\n\nPSI =\n2\n-0.5 ?\n***\n", {}},
   };

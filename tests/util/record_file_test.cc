@@ -368,6 +368,39 @@ TEST_F(RecordFileTest, AFailedWriteStops) {
   EXPECT_NE(console.find("/dev/full"), std::string::npos) << console;
 }
 
+// A length word counts at most 2^32 - 1 bytes: a longer record (raw series
+// of 2^29 = 536870912 values or more, which NT MV below 2^31 allows) would
+// be framed with its length cut to 32 bits and written short. It is refused
+// before a byte is written, the sizes and the file named.
+TEST(RequireRecordLength, ARecordLongerThanItsLengthWordsCountIsRefused) {
+  struct Case {
+    const char* what;
+    std::uint64_t bytes;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"an empty record", 0, false},
+      {"the raw series of 536870911 values", 8ull * 536870911, false},
+      {"the most a length word counts", 4294967295ull, false},
+      {"one byte more", 4294967296ull, true},
+      {"the raw series of 536870912 values", 8ull * 536870912, true},
+      {"the raw series of 600000000 values", 8ull * 600000000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ostringstream console;
+    if (!c.refused) {
+      EXPECT_NO_THROW(require_record_length(c.bytes, "x.srd", console));
+      EXPECT_EQ(console.str(), "");
+      continue;
+    }
+    EXPECT_THROW(require_record_length(c.bytes, "x.srd", console), FatalStop);
+    EXPECT_EQ(console.str(), " ERROR: a record of " + std::to_string(c.bytes) +
+                                 " bytes cannot be written to file x.srd: a record holds at most 4294967295 bytes, "
+                                 "the most its 4-byte length words can count. Nothing of the record is written.\n");
+  }
+}
+
 TEST_F(RecordFileTest, CloseAndDeleteRemovesOnlyAnOpenFile) {
   const std::string file = path("deleted.bin");
   RecordFile scratch;

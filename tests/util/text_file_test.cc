@@ -107,6 +107,49 @@ TEST(WholeCharacterLength, ACutNeverEndsInsideAUtf8Character) {
   }
 }
 
+// The readers take ASCII or UTF-8 lines ended by LF or CR LF; the form of
+// any other file is told from its first bytes, and the stream is left where
+// it stood for the first record.
+TEST(TextFormAhead, TellsTheFormsThatWouldBeMisreadFromTheFirstBytes) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    TextForm form;
+  };
+  const std::string nul(1, '\0');
+  const Case cases[] = {
+      {"LF line ends", "TITLE = A;\nOPTIONS = B;\n", TextForm::plain},
+      {"CR LF line ends", "TITLE = A;\r\nOPTIONS = B;\r\n", TextForm::plain},
+      {"UTF-8 letters", "TITLE = \u00C4rger;\n", TextForm::plain},
+      {"no bytes", "", TextForm::plain},
+      {"one line ended by a CR alone", "TITLE = A;\r", TextForm::plain},
+      {"a CR inside a later line", "TITLE = A;\nOPTIONS\r= B;\n", TextForm::plain},
+      {"CR line ends", "TITLE = A;\rOPTIONS = B;\r", TextForm::cr_line_ends},
+      {"CR line ends with a last LF", "TITLE = A;\rOPTIONS = B;\n", TextForm::cr_line_ends},
+      {"UTF-16 little-endian", "\xFF\xFET" + nul + "I" + nul, TextForm::utf16_le},
+      {"UTF-16 big-endian", "\xFE\xFF" + nul + "T" + nul + "I", TextForm::utf16_be},
+      {"UTF-16 without its mark", "T" + nul + "I" + nul, TextForm::nul_bytes},
+      {"a NUL in a later line", "TITLE = A;\nOPT" + nul + "IONS\n", TextForm::nul_bytes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::istringstream in("skipped\n" + c.bytes);
+    std::string record;
+    ASSERT_TRUE(read_text_record(in, record));
+    EXPECT_EQ(text_form_ahead(in), c.form);
+    EXPECT_EQ(read_text_record(in, record), !c.bytes.empty()) << "read on from where the stream stood";
+    EXPECT_EQ(record.substr(0, 3), c.bytes.empty() ? "ski" : pad_to(c.bytes, 3));
+    EXPECT_EQ(text_records_read(in), c.bytes.empty() ? 1 : 2);
+  }
+}
+
+TEST(VisibleBytes, ShowsEveryByteOutsidePrintableAsciiInHex) {
+  EXPECT_EQ(visible_bytes("TITLE = a~;"), "TITLE = a~;");
+  EXPECT_EQ(visible_bytes("\xEF\xBB\xBFTITLE"), "<EF><BB><BF>TITLE");
+  EXPECT_EQ(visible_bytes(std::string("A\0\r\t\x7F", 5)), "A<00><0D><09><7F>");
+  EXPECT_EQ(visible_bytes("MNAM\u00C9S"), "MNAM<C3><89>S");
+}
+
 TEST(ResolveFileName, AsksOnTheConsoleUntilANameIsGiven) {
   std::istringstream console_in("\n   \nrun.out   \n");
   std::ostringstream console_out;

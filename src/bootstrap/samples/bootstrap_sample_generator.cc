@@ -110,6 +110,9 @@ void generate_parametric_samples(RunState& run, int d, const std::vector<int>& d
     stop_with_lines(run.report_unit(), run.console(),
                     " ERROR: no bootstrap sample of data set " + std::to_string(d) +
                         " can be drawn from its fitted model: " + fault + "\n");
+  std::vector<double>& moduli = run.context.sampled_ar_modulus;
+  moduli.resize(static_cast<std::size_t>(d), 0.0);
+  moduli.back() = simulated_ar_modulus(record, spec.PFACTOR == 1);
   const ParametricModel model = parametric_model_from_record(record);
   const ParametricSampleOptions options{boot.GENMAN, spear, spec.PFACTOR == 1, spec.nt, record_lags(spec)};
   ParametricSampler sampler(model, options, ThresholdPop, spec.mnames, run.console(), run.report_unit());

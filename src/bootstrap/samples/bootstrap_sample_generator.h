@@ -30,7 +30,9 @@
 // sample file would not fit into the free space of its folder; before the
 // first sample of each data set, with a line on the console and in the
 // report, when its fitted model cannot be simulated
-// (why_samples_cannot_be_drawn).
+// (why_samples_cannot_be_drawn). The largest AR companion modulus of the
+// model each data set's samples simulate is left in
+// run.context.sampled_ar_modulus (simulated_ar_modulus).
 #include <cstdint>
 #include <vector>
 

@@ -104,3 +104,9 @@ std::string why_samples_cannot_be_drawn(const FittedModelRecord& record, bool pf
   if (!all_finite(root)) return "the square root of its initial-state covariance Theta is not finite";
   return "";
 }
+
+double simulated_ar_modulus(const FittedModelRecord& record, bool pfactor) {
+  if (pfactor || record.A.dim1() == 0) return 0.0;
+  double modulus = 0.0;
+  return companion_max_modulus(record.A, modulus) == kModulusWithinUnitCircle ? modulus : 0.0;
+}

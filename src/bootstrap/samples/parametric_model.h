@@ -2,8 +2,9 @@
 // The fitted model that the parametric samples of one data set are drawn
 // from, built from the data set's fitted-model record: the weights, the
 // loadings and unique variances, and the square roots of the covariance of
-// the factor shocks (Psi) and of the initial process state (Theta); and
-// the test whether samples can be drawn from it at all.
+// the factor shocks (Psi) and of the initial process state (Theta); the
+// test whether samples can be drawn from it at all; and the memory of the
+// factor process they simulate.
 #include <iosfwd>
 #include <string>
 
@@ -53,3 +54,11 @@ ParametricModel parametric_model_from_record(const FittedModelRecord& record);
 // report receives what the lag-0 root's own stop writes.
 std::string why_samples_cannot_be_drawn(const FittedModelRecord& record, bool pfactor, const NameList& mnames,
                                         std::ostream& report);
+
+// The largest eigenvalue modulus m of the companion matrix of the record's
+// AR weights: the factor process the samples simulate has a memory of
+// 1/(1 - m) occasions. 0 when the samples simulate no AR process (no AR
+// weights, or pfactor: P-technique samples are serially independent) and
+// when the modulus cannot be computed. Below 1 for a record that
+// why_samples_cannot_be_drawn lets through.
+double simulated_ar_modulus(const FittedModelRecord& record, bool pfactor);

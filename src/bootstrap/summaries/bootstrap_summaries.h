@@ -48,13 +48,19 @@ class BootstrapSummaries {
   // order loadings, AR and MA weights, Psi, eps, Theta11, lag-0 and lagged
   // factor correlations (mirroring the numbers of Psi, Theta11 and lag 0 of
   // Phi into their lower triangles), with the smoothing job set for the
-  // density limits. Writes one tou row per quantity; with PRINT = 20 the
-  // quantity numbers, the "Standard Errors and C.I.s" table and its legend
-  // to the output file; then, when some bootstrap fits of the data set ended
-  // unconverged or outside the stationary or invertible region, a note that
-  // counts them; then the matrices of the estimates, the standard errors and
-  // the chosen limits; last, when density limits were formed, the lines of
-  // write_density_limit_notes.
+  // density limits. To the output file, first, when the data set's
+  // parametric samples simulate a factor process whose memory 1/(1 - m) (m
+  // its largest AR companion modulus, run.context.sampled_ar_modulus) is
+  // longer than half a sample (NT (1 - m) below 2), a note that such
+  // samples cannot show the correlations the fit implies. Then one tou row
+  // per quantity; with PRINT = 20 the quantity numbers, the "Standard
+  // Errors and C.I.s" table and its legend; then, when some bootstrap fits
+  // of the data set ended unconverged or outside the stationary or
+  // invertible region, or converged with a parameter left out as
+  // redundant, a note that counts them, each fit once and each group with
+  // its overlap; then the matrices of the estimates, the standard errors
+  // and the chosen limits; last, when density limits were formed, the lines
+  // of write_density_limit_notes.
   void print_bootstrap_summaries();
 
   // Lines that the smoothing's own notes in the report file would leave
@@ -88,6 +94,7 @@ class BootstrapSummaries {
   void print_quantity_numbers();
   void print_summary_table();
   void write_table_rows();
+  void write_process_memory_note();
   void write_failed_fit_counts();
   void print_summary_matrices();
 

@@ -49,6 +49,18 @@ void store_bootstrap(const FitResultRecord& record, int b, EstimateTables& table
   store_replicate(tables.BS_Theta11, b, record.Theta11);
 }
 
+void count_flags(const FitResultRecord& fit, FlaggedFitCounts& counts) {
+  const bool unconverged = fit.NFLAG[kNflagUnconverged] != 0;
+  const bool outside = fit.NFLAG[kNflagArNotStationary] != 0 || fit.NFLAG[kNflagMaNotIdentified] != 0;
+  const bool redundant = !unconverged && fit.NFLAG[kNflagNrep] > 0;
+  counts.unconverged += unconverged;
+  counts.outside_region += outside;
+  counts.unconverged_outside += unconverged && outside;
+  counts.redundant += redundant;
+  counts.redundant_outside += redundant && outside;
+  counts.flagged += unconverged || outside || redundant;
+}
+
 }  // namespace
 
 int element_position(const Matrix& E, int i, int j) {
@@ -98,9 +110,7 @@ void read_and_export_estimates(RecordFile& spb, RecordFile& bpb, std::ostream& s
   for (int b = 1; b <= B; ++b) {
     const FitResultRecord replicate = read_fit_result_record(bpb, sizes, console);
     store_bootstrap(replicate, b, tables);
-    if (replicate.NFLAG[kNflagUnconverged] != 0) ++tables.unconverged_fits;
-    if (replicate.NFLAG[kNflagArNotStationary] != 0 || replicate.NFLAG[kNflagMaNotIdentified] != 0)
-      ++tables.fits_outside_region;
+    count_flags(replicate, tables.flagged_fits);
     write_estimate_export_block(bpk, replicate, sizes);
   }
 }

@@ -18,6 +18,18 @@
 // the replicates of one element are consecutive.
 using ReplicateTable = Matrix;
 
+// The bootstrap fits of a data set that its status flags mark: each group
+// counts every fit that belongs to it, and flagged counts each such fit
+// once. A converged fit has NFLAG 7 = 0.
+struct FlaggedFitCounts {
+  int unconverged = 0;          // NFLAG 7: the iteration ended unconverged
+  int outside_region = 0;       // NFLAG 5 or 6: AR weights not stationary or MA weights not invertible
+  int unconverged_outside = 0;  // both of the above
+  int redundant = 0;            // converged with NFLAG 8 > 0: a parameter left out as redundant
+  int redundant_outside = 0;    // redundant and outside the region
+  int flagged = 0;              // in any of the groups
+};
+
 struct EstimateTables {
   Matrix E_L;           // (mv, nf)
   Vector E_eps;         // (mv)
@@ -29,12 +41,9 @@ struct EstimateTables {
   double E_test = 0.0;  // F of the sample fit; only exported
   ReplicateTable BS_L, BS_eps, BS_Psi, BS_A, BS_B, BS_Phi, BS_Theta11;
   Vector BS_test;       // (B): F of bootstrap fit b; only exported
-  // Of the B bootstrap fits, those whose iteration ended unconverged
-  // (NFLAG 7) and those with AR weights not stationary or MA weights not
-  // invertible in a printed solution (NFLAG 5 or 6). They stay in the
+  // Of the B bootstrap fits, those that their flags mark. They stay in the
   // tables: every replicate enters the summaries.
-  int unconverged_fits = 0;
-  int fits_outside_region = 0;
+  FlaggedFitCounts flagged_fits;
 };
 
 // The 1-based storage position of an element, the column of its replicates

@@ -1,6 +1,8 @@
 // The standard-error and confidence-interval report of one data set.
+#include <algorithm>
 #include <array>
 #include <cassert>
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -97,6 +99,7 @@ void BootstrapSummaries::print_bootstrap_summaries() {
   density_not_finite = 0;
   set_smoothing_job();
   summarize_quantities();
+  write_process_memory_note();
   if (spec.printtype == kPrintLevelTrace) {
     print_quantity_numbers();
     print_summary_table();
@@ -105,6 +108,50 @@ void BootstrapSummaries::print_bootstrap_summaries() {
   write_failed_fit_counts();
   print_summary_matrices();
   write_density_limit_notes();
+}
+
+namespace {
+
+// A centred sample of NT occasions keeps, of the variance of a factor
+// process part with AR modulus m, about the share 1 - 2(c - 1 + exp(-c))/c^2,
+// c = NT(1 - m) (43% at c = 2): the rest goes into the sample mean.
+// Simulated one-factor ARMA(1,1) processes with a lag-1 correlation of 0.34
+// or 0.6 (NT 300 and 1500) show on average, as centred samples and as
+// refits alike, about half that correlation at c = 2 (0.48 to 0.61 of it),
+// a third to two fifths at c = 1 and 2% to 5% at c = 0.06; at c = 4 two
+// thirds to three quarters. A pure AR(1) factor keeps its lag-1
+// correlation, but its loadings fall (0.80 refits as 0.62 at c = 2, 0.53 at
+// c = 1). Below c = 2, a memory 1/(1 - m) longer than half the series, the
+// samples show less than half of what the fit implies.
+constexpr double kFewestMemorySpans = 2.0;
+
+// m to the decimals that tell it from 1: two digits of 1 - m.
+std::string modulus_text(double m) {
+  const int decimals = std::max(2, static_cast<int>(std::ceil(-std::log10(1.0 - m))) + 1);
+  return format_F(m, decimals + 2, decimals);
+}
+
+}  // namespace
+
+// The parametric samples of a fit whose factor process remembers longer
+// than the samples last cannot reproduce its correlations, and their
+// summaries look precise around values they never reach.
+void BootstrapSummaries::write_process_memory_note() {
+  const std::vector<double>& moduli = run.context.sampled_ar_modulus;
+  if (static_cast<std::size_t>(dataset) > moduli.size()) return;
+  const double m = moduli[static_cast<std::size_t>(dataset - 1)];
+  if (!(m > 0.0 && spec.nt * (1.0 - m) < kFewestMemorySpans)) return;
+  const std::string data_set = "Data set " + std::to_string(dataset) + " : ";
+  write_free(run.output_unit(),
+             {data_set + "the parametric samples are simulated from a factor process with a memory of " +
+              std::to_string(std::llround(1.0 / (1.0 - m))) + " occasions (1/(1 - m), m = " + modulus_text(m) +
+              " the largest eigenvalue modulus of the companion matrix of its AR weights), longer than half a "
+              "sample: samples of NT = " + std::to_string(spec.nt) +
+              " occasions cannot show the correlations this fit implies, so the standard errors and limits below "
+              "deserve caution"});
+  write_free(run.output_unit(),
+             {data_set + "the moving-block bootstrap (BOOTTYPE = MBB) resamples the observed series and does not "
+                         "simulate from the fit"});
 }
 
 void BootstrapSummaries::set_smoothing_job() {
@@ -268,18 +315,27 @@ void BootstrapSummaries::write_table_rows() {
 
 // A fit that ends unconverged, or with weights outside the stationary or
 // invertible region, gives estimates that are not a least-squares solution
-// of its sample; its replicate stays in the summaries, and the note says how
-// many there are.
+// of its sample, and a converged fit that left a parameter out as redundant
+// ends where its sample does not determine every parameter. Their
+// replicates stay in the summaries, and the note says how many fits there
+// are, each once, and how the groups overlap.
 void BootstrapSummaries::write_failed_fit_counts() {
-  const int unconverged = tables.unconverged_fits;
-  const int outside = tables.fits_outside_region;
-  if (unconverged == 0 && outside == 0) return;
-  std::ostream& out = run.output_unit();
-  write_free(out, {std::string("Data set"), dataset, std::string(":"), unconverged, std::string("of"),
-                   run.boot.BNUMBER, std::string("bootstrap fits ended unconverged and"), outside,
-                   std::string("with AR weights that are not stationary or MA weights that are not invertible")});
-  write_free(out, {std::string("Data set"), dataset,
-                   std::string(": these fits are included in the standard errors and limits below")});
+  const FlaggedFitCounts& n = tables.flagged_fits;
+  if (n.flagged == 0) return;
+  // ", k of them ..." tells how much of a group lies in the one before.
+  const auto of_them = [](int group, int overlap, const char* where) {
+    return group > 0 ? ", " + std::to_string(overlap) + " of them " + where : std::string();
+  };
+  const std::string data_set = "Data set " + std::to_string(dataset) + " : ";
+  write_free(run.output_unit(),
+             {data_set + std::to_string(n.flagged) + " of " + std::to_string(run.boot.BNUMBER) +
+              " bootstrap fits flagged: " + std::to_string(n.unconverged) + " ended unconverged; " +
+              std::to_string(n.outside_region) +
+              " with AR weights that are not stationary or MA weights that are not invertible" +
+              of_them(n.outside_region, n.unconverged_outside, "unconverged") + "; " + std::to_string(n.redundant) +
+              " converged with a parameter left out as redundant" +
+              of_them(n.redundant, n.redundant_outside, "with such weights")});
+  write_free(run.output_unit(), {data_set + "these fits are included in the standard errors and limits below"});
 }
 
 void BootstrapSummaries::print_summary_matrices() {

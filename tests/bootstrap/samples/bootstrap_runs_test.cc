@@ -1,8 +1,9 @@
 // Whole program runs, as a user makes them, from scratch copies that keep
 // their side files: the bootstrap samples and their fits for every example
 // and every kind of sample, the record counts and order of every BOOTTEST,
-// and the same files again for the same seed. The worked example's data
-// come from tests/fixtures/bootstrap/samples/make_run_fixtures.py.
+// the same files again for the same seed, and the note on a fit whose
+// factor process remembers longer than half a sample. The worked example's
+// data come from tests/fixtures/bootstrap/samples/make_run_fixtures.py.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "support/program_run.h"
 #include "support/test_paths.h"
 #include "support/text_files.h"
+#include "support/text_lines.h"
 #include "util/record_file.h"
 
 namespace {
@@ -226,6 +228,48 @@ TEST(BootstrapRuns, EveryKindOfSampleIsFitted) {
     ASSERT_EQ(samples.size(), 50u);
     for (const LaggedArray& sigma : samples)
       for (int i = 1; i <= sigma.rows(); ++i) EXPECT_TRUE(std::isfinite(sigma(c.K, i, 1)) && sigma(0, i, i) > 0.0);
+  }
+}
+
+// Lagged correlations of lags 0..2 that a one-factor AR(1) model with
+// loadings 0.8, 0.7, 0.7, 0.6 and AR weight m implies exactly, so that the
+// observed fit finds m: R(0) = L L' + diag(1 - L^2), R(k) = m^k L L'.
+std::string exact_ar1_specification(double m) {
+  const double L[] = {0.8, 0.7, 0.7, 0.6};
+  std::ostringstream text;
+  text << "TITLE = One AR(1) factor;\n"
+          "OPTIONS = DATA=COR, TYPE=2, MV=4, NF=1, NAR=1, NLAG=2, NT=200, NSUB=1, BNUMBER=5, RSEED=41;\n"
+          "LAMBDA =\n?\n?\n?\n?\nAR1 =\n?\n***\n";
+  text.setf(std::ios::fixed);
+  text.precision(6);
+  for (int k = 0; k <= 2; ++k)
+    for (int i = 0; i < 4; ++i) {
+      for (int j = 0; j < 4; ++j) text << ' ' << (i == j && k == 0 ? 1.0 : std::pow(m, k) * L[i] * L[j]);
+      text << '\n';
+    }
+  return text.str();
+}
+
+TEST(BootstrapRuns, SamplesShorterThanTwiceTheMemoryOfTheirProcessGetANote) {
+  // With NT = 200, m = 0.995 leaves NT (1 - m) = 1 and m = 0.98 leaves 4.
+  for (const double m : {0.995, 0.98}) {
+    SCOPED_TRACE(m);
+    const ProgramRun run("memory", exact_ar1_specification(m));
+    ASSERT_EQ(run.status, 0) << run.console;
+    const std::string out = read_text(run.path("out"));
+    const std::size_t note =
+        out.find(" Data set 1 : the parametric samples are simulated from a factor process with a memory of 200 "
+                 "occasions (1/(1 - m), m = 0.9950 the largest eigenvalue modulus of the companion matrix of its AR "
+                 "weights), longer than half a sample: samples of NT = 200 occasions cannot show the correlations "
+                 "this fit implies, so the standard errors and limits below deserve caution\n"
+                 " Data set 1 : the moving-block bootstrap (BOOTTYPE = MBB) resamples the observed series and does "
+                 "not simulate from the fit\n");
+    const bool short_samples = m == 0.995;
+    EXPECT_EQ(note != std::string::npos, short_samples);
+    EXPECT_EQ(count_of(out, "memory of"), short_samples ? 1 : 0);
+    if (short_samples) {
+      EXPECT_LT(note, out.find(" * Point Estimates *"));
+    }
   }
 }
 

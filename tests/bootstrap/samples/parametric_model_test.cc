@@ -146,4 +146,44 @@ TEST(WhySamplesCannotBeDrawn, ComplexRootsOutsideTheUnitCircleAreNotStationary) 
   EXPECT_EQ(fault.substr(fault.size() - 14), ", not below 1)");
 }
 
+// The memory the summaries' note reads: the largest root modulus of the AR
+// polynomial, found here by hand; none where the samples simulate no AR
+// process.
+TEST(SimulatedArModulus, TheLargestRootOfTheSimulatedArProcess) {
+  struct Case {
+    const char* what;
+    ModelShape shape;
+    bool pfactor;
+    std::function<void(FittedModelRecord&)> set;
+    double modulus;
+  };
+  const Case cases[] = {
+      {"one lag", {3, 1, 1, 1, 2, false}, false, [](FittedModelRecord& r) { r.A(1, 1, 1) = -0.99996; }, 0.99996},
+      // f(t) = 1.5 f(t-1) - 0.56 f(t-2): z^2 - 1.5 z + 0.56 = (z - 0.8)(z - 0.7).
+      {"two lags", {3, 1, 2, 0, 2, false}, false,
+       [](FittedModelRecord& r) {
+         r.A(1, 1, 1) = 1.5;
+         r.A(2, 1, 1) = -0.56;
+       },
+       0.8},
+      // [0.5 -0.6; 0.6 0.5]: eigenvalues 0.5 +- 0.6i.
+      {"complex roots of two factors", {4, 2, 1, 0, 1, false}, false,
+       [](FittedModelRecord& r) {
+         r.A(1, 1, 1) = r.A(1, 2, 2) = 0.5;
+         r.A(1, 1, 2) = -0.6;
+         r.A(1, 2, 1) = 0.6;
+       },
+       std::sqrt(0.61)},
+      {"no AR weights", {3, 1, 0, 1, 1, false}, false, [](FittedModelRecord&) {}, 0.0},
+      {"P-technique samples", {3, 1, 1, 0, 1, false}, true, [](FittedModelRecord& r) { r.A(1, 1, 1) = 0.999; },
+       0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FittedModelRecord record = fitted_record(c.shape, 0.0);
+    c.set(record);
+    EXPECT_NEAR(simulated_ar_modulus(record, c.pfactor), c.modulus, 1e-14);
+  }
+}
+
 }  // namespace

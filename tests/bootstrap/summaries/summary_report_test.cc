@@ -3,7 +3,9 @@
 // CORVANTIDE_UPDATE_GOLDEN=1 and checked against the layouts: the column
 // tests below pin the table, the matrix printers have tests of their own),
 // the tou rows, the scale each kind of quantity is summarised on, the index
-// tables and the section that CITYPE and CILEVEL choose.
+// tables, the section that CITYPE and CILEVEL choose, and the notes on the
+// bootstrap fits that their flags mark and on samples shorter than twice
+// the memory of the process they simulate.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -204,12 +206,23 @@ TEST(PrintBootstrapSummaries, AValueTooWideForTheTablePrintsAsAsterisks) {
   EXPECT_EQ(lines_of(r.tou())[static_cast<std::size_t>(k - 1)].substr(5, 15), "     0.1235E+06");
 }
 
-TEST(PrintBootstrapSummaries, CountsTheBootstrapFitsThatEndedUnconvergedOrOutsideTheRegion) {
+// The note lines at PRINT = 2: all that precedes the two empty lines, the
+// two dash lines and the box of the first matrix section.
+std::vector<std::string> lines_before_the_matrices(const std::string& output) {
+  const std::vector<std::string> lines = lines_of(output);
+  const std::size_t matrices = line_of(lines, "* Point Estimates *");
+  EXPECT_LT(matrices, lines.size());
+  EXPECT_GE(matrices, 5u);
+  if (matrices >= lines.size() || matrices < 5) return lines;
+  return std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(matrices - 5));
+}
+
+TEST(PrintBootstrapSummaries, CountsTheFlaggedBootstrapFitsEachOnceWithTheirOverlaps) {
   // The status flags set on bootstrap fits of each data set (fit number,
-  // NFLAG element, value), and the note the data set gets. Only elements 7
-  // (unconverged) and 5 or 6 (AR weights not stationary, MA weights not
-  // invertible) count, a fit with both 5 and 6 once; the sample fit's flags
-  // do not count.
+  // NFLAG element, value), and the note the data set gets. Element 7
+  // (unconverged), 5 or 6 (AR weights not stationary, MA weights not
+  // invertible; a fit with both once) and 8 of a converged fit (a parameter
+  // left out as redundant) count; the sample fit's flags do not.
   struct Flag {
     int fit, element, value;
   };
@@ -221,19 +234,26 @@ TEST(PrintBootstrapSummaries, CountsTheBootstrapFitsThatEndedUnconvergedOrOutsid
   const Case cases[] = {
       {"unconverged fits outside the region, and one outside alone",
        {{2, 7, 1}, {2, 5, 1}, {5, 7, 1}, {5, 5, 1}, {5, 6, 1}, {9, 6, 1}},
-       {" Data set 1 : 2 of 20 bootstrap fits ended unconverged and 3 with AR weights that are not stationary or MA "
-        "weights that are not invertible",
+       {" Data set 1 : 3 of 20 bootstrap fits flagged: 2 ended unconverged; 3 with AR weights that are not "
+        "stationary or MA weights that are not invertible, 2 of them unconverged; 0 converged with a parameter "
+        "left out as redundant",
         " Data set 1 : these fits are included in the standard errors and limits below"}},
       {"one unconverged fit inside the region", {{20, 7, 1}},
-       {" Data set 2 : 1 of 20 bootstrap fits ended unconverged and 0 with AR weights that are not stationary or MA "
-        "weights that are not invertible",
+       {" Data set 2 : 1 of 20 bootstrap fits flagged: 1 ended unconverged; 0 with AR weights that are not "
+        "stationary or MA weights that are not invertible; 0 converged with a parameter left out as redundant",
         " Data set 2 : these fits are included in the standard errors and limits below"}},
-      {"other flags and the sample fit's", {{0, 7, 1}, {0, 5, 1}, {1, 1, 1}, {3, 2, 1}, {4, 3, 1}, {6, 4, 1},
-                                            {7, 8, 2}, {8, 9, 3}},
+      {"converged fits with redundant parameters, one outside the region; an unconverged one is not counted so",
+       {{3, 8, 1}, {4, 8, 2}, {4, 5, 1}, {6, 7, 1}, {6, 8, 1}, {7, 8, 2}},
+       {" Data set 3 : 4 of 20 bootstrap fits flagged: 1 ended unconverged; 1 with AR weights that are not "
+        "stationary or MA weights that are not invertible, 0 of them unconverged; 3 converged with a parameter left "
+        "out as redundant, 1 of them with such weights",
+        " Data set 3 : these fits are included in the standard errors and limits below"}},
+      {"other flags and the sample fit's",
+       {{0, 7, 1}, {0, 5, 1}, {0, 8, 1}, {1, 1, -1}, {3, 2, 1}, {4, 3, 1}, {6, 4, 1}, {8, 9, 3}},
        {}},
   };
   const int B = 20;
-  SummariesRun r(golden_model(), B, 3);
+  SummariesRun r(golden_model(), B, static_cast<int>(std::size(cases)));
   for (std::size_t d = 0; d < std::size(cases); ++d) {
     DataSetEstimates e = synthetic_estimates(r.run.model1, B, 11u + static_cast<unsigned>(d));
     for (const Flag& f : cases[d].flags) {
@@ -249,14 +269,67 @@ TEST(PrintBootstrapSummaries, CountsTheBootstrapFitsThatEndedUnconvergedOrOutsid
     SCOPED_TRACE(c.what);
     r.output.str("");
     summaries.summarize_dataset();
-    const std::vector<std::string> lines = lines_of(r.output.str());
-    // At PRINT = 2 the note is all that precedes the two empty lines, the
-    // two dash lines and the box of the first matrix section.
-    const std::size_t matrices = line_of(lines, "* Point Estimates *");
-    ASSERT_LT(matrices, lines.size());
-    ASSERT_GE(matrices, 5u);
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(matrices - 5)), c.note);
+    EXPECT_EQ(lines_before_the_matrices(r.output.str()), c.note);
   }
+}
+
+TEST(PrintBootstrapSummaries, ANoteWhenTheSimulatedProcessRemembersLongerThanHalfASample) {
+  // NT (1 - m) below 2 gets the note: m = 0.9905 and NT = 200 give 1.9 and a
+  // memory 1/(1 - m) of 105.3 occasions, m = 0.9895 gives 2.1.
+  struct Case {
+    const char* what;
+    int NT;
+    std::vector<double> moduli;  // run.context.sampled_ar_modulus as the generator leaves it
+    std::vector<std::string> note;
+  };
+  const std::string mbb =
+      " Data set 1 : the moving-block bootstrap (BOOTTYPE = MBB) resamples the observed series and does not "
+      "simulate from the fit";
+  const Case cases[] = {
+      {"just below 2", 200, {0.9905},
+       {" Data set 1 : the parametric samples are simulated from a factor process with a memory of 105 occasions "
+        "(1/(1 - m), m = 0.9905 the largest eigenvalue modulus of the companion matrix of its AR weights), longer "
+        "than half a sample: samples of NT = 200 occasions cannot show the correlations this fit implies, so the "
+        "standard errors and limits below deserve caution",
+        mbb}},
+      {"just above 2", 200, {0.9895}, {}},
+      {"far below 2, m shown to two digits of 1 - m", 1500, {0.99996035},
+       {" Data set 1 : the parametric samples are simulated from a factor process with a memory of 25221 "
+        "occasions (1/(1 - m), m = 0.999960 the largest eigenvalue modulus of the companion matrix of its AR "
+        "weights), longer than half a sample: samples of NT = 1500 occasions cannot show the correlations this fit "
+        "implies, so the standard errors and limits below deserve caution",
+        mbb}},
+      {"no AR process simulated", 1, {0.0}, {}},
+      {"moving blocks: no modulus", 1, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ModelSpecification model = golden_model();
+    model.nt = c.NT;
+    ReportRun r(model);
+    r.run.context.sampled_ar_modulus = c.moduli;
+    r.summaries.summarize_dataset();
+    EXPECT_EQ(lines_before_the_matrices(r.output.str()), c.note);
+  }
+  // Before the summaries: at PRINT = 20 ahead of the quantity numbers, and
+  // ahead of the note on flagged fits.
+  ModelSpecification model = golden_model();
+  model.nt = 200;
+  model.printtype = 20;
+  SummariesRun r(model, 20);
+  DataSetEstimates e = synthetic_estimates(model, 20, 3u);
+  e.boot[0].NFLAG[kNflagUnconverged] = 1;
+  write_data_set(r, e);
+  r.rewind();
+  r.run.context.sampled_ar_modulus = {0.9905};
+  BootstrapSummaries summaries(r.run);
+  summaries.number_model_parameters();
+  summaries.summarize_dataset();
+  const std::vector<std::string> lines = lines_of(r.output.str());
+  EXPECT_EQ(line_of(lines, "the parametric samples are simulated"), 0u);
+  EXPECT_EQ(line_of(lines, "resamples the observed series"), 1u);
+  EXPECT_LT(1u, line_of(lines, "Indices for Model Parameters"));
+  EXPECT_LT(line_of(lines, "Indices for Model Parameters"), line_of(lines, "bootstrap fits flagged"));
 }
 
 TEST(PrintBootstrapSummaries, SetsTheSmoothingJobOfTheDensityLimits) {
