@@ -3,7 +3,8 @@
 // of the layouts themselves: Iw[.m], Fw.d, Ew.d[Ee], ESw.d[Ee], Gw.d[Ee], Aw,
 // nX, Tn, "/" record breaks, quoted literals, repeat counts before an item or
 // a parenthesised group, and format reversion when items remain. A value too
-// wide for its field fills the whole field with asterisks. Output matches
+// wide for its field fills the whole field with asterisks, unless the write
+// asks for the value to be kept (Overflow::fit, below). Output matches
 // gfortran's: numbers are rounded correctly from their binary value (ties to
 // even), F, E and G drop the zero before the point only when the field has
 // no room for it, and a negative value that rounds to zero keeps its sign.
@@ -19,6 +20,19 @@
 #include <variant>
 #include <vector>
 
+// What a field does with a number too wide for it. Fortran fills the field
+// with asterisks, and the layouts that other programs read keep that. The
+// reports that people read keep the number instead (fit). A real under Fw.d
+// takes fewer decimals, one at least, when it then fits in w; else the E
+// form (0.ddE+xx) with as many significant digits as fit in w, at most
+// max(d, 2) and at least 2; else its field widens: to its F form with all d
+// decimals, when that has at most 15 digits (what a double carries), or to
+// its E form with max(d, 2) digits. A non-finite real widens its field to
+// NaN, Inf or -Inf. Any other number, an integer and a real under E, ES or
+// G, widens its field to its own width. A number that fits is written as
+// with asterisks. Texts under A are cut to their field either way.
+enum class Overflow { asterisks, fit };
+
 // Field editors: each returns exactly w characters.
 std::string format_I(long long value, int w, int m = -1);
 std::string format_F(double x, int w, int d);
@@ -26,6 +40,11 @@ std::string format_E(double x, int w, int d, int e = 0);   // e = 0: the default
 std::string format_ES(double x, int w, int d, int e = 0);
 std::string format_G(double x, int w, int d, int e = 0);
 std::string format_A(std::string_view text, int w);         // right-aligned when shorter, cut to w when longer
+
+// The same numbers in w characters, or, when they do not fit, in the fields
+// that Overflow::fit gives them (wider than w where it must).
+std::string fitted_I(long long value, int w);
+std::string fitted_F(double x, int w, int d);
 
 // A number in a w-character field of Ew.d as another program (R among them)
 // reads it back: non-finite values as NaN, Inf and -Inf, right-aligned.
@@ -44,11 +63,15 @@ using FormatItem = std::variant<int, double, std::string>;
 // I, G (as Iw) or a real descriptor; a double takes F, E, ES or G; a text
 // takes A (without w: the text as it is) or G (as Aw). Any other pairing, a
 // malformed format, or items left over by a format that edits none, is a
-// programming error (assert).
-std::vector<std::string> format_records(std::string_view format, const std::vector<FormatItem>& items);
+// programming error (assert). With Overflow::fit a number too wide for its
+// field takes the field described at Overflow, so what follows it on the
+// record moves right by what its field widened.
+std::vector<std::string> format_records(std::string_view format, const std::vector<FormatItem>& items,
+                                        Overflow overflow = Overflow::asterisks);
 
 // Writes the records of format_records, each followed by '\n'.
-void write_formatted(std::ostream& out, std::string_view format, const std::vector<FormatItem>& items);
+void write_formatted(std::ostream& out, std::string_view format, const std::vector<FormatItem>& items,
+                     Overflow overflow = Overflow::asterisks);
 
 // Free-format (list-directed) output: one leading blank, then the items
 // separated by blanks, one line. Reals are written in the shortest form that
