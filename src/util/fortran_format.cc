@@ -216,16 +216,18 @@ std::string without_leading_blanks(const std::string& field) {
   return first == std::string::npos ? field : field.substr(first);
 }
 
-// The number of a field at its own width, in w characters at least.
+// A number that does not fit its field keeps a blank before it, so that it
+// stays apart from what precedes it on the record: the field widens to that
+// blank and the number's own text, w characters at least.
 std::string widened(const std::string& field, int w) {
-  const std::string text = without_leading_blanks(field);
+  const std::string text = " " + without_leading_blanks(field);
   return right_align(text, std::max(w, static_cast<int>(text.size())));
 }
 
 std::string integer_field(long long value, int w, int m, Overflow overflow) {
   const std::string field = format_I(value, w, m);
   if (overflow == Overflow::asterisks || !overflowed(field)) return field;
-  return without_leading_blanks(format_I(value, kIntegerRoom + std::max(m, 0), m));
+  return widened(format_I(value, kIntegerRoom + std::max(m, 0), m), w);
 }
 
 std::string real_field(Edit what, double x, int w, int d, int e) {
@@ -237,35 +239,43 @@ std::string real_field(Edit what, double x, int w, int d, int e) {
   }
 }
 
-// An F field too narrow for x: fewer decimals, else the exponent form in
-// the field, else a wider field. One significant digit says too little, and
-// an F form longer than the digits a double carries shows digits that mean
-// nothing.
+// The first form that fits a w-character field, tried in w - 1 characters
+// behind a blank, then in all w; empty when none does.
+template <typename Form>
+std::string first_fitting(int w, int most, int fewest, Form form) {
+  for (int room = w - 1; room <= w; ++room) {
+    if (room < 1) continue;
+    for (int k = most; k >= fewest; --k) {
+      const std::string field = form(room, k);
+      if (!overflowed(field)) return std::string(static_cast<std::size_t>(w - room), ' ') + field;
+    }
+  }
+  return std::string();
+}
+
+// An F field too narrow for x: fewer decimals, else the exponent form, else
+// a wider field. One significant digit says too little, and an F form longer
+// than the digits a double carries shows digits that mean nothing.
 std::string fitted_fixed(double x, int w, int d) {
-  for (int fewer = d - 1; fewer >= 1; --fewer) {
-    const std::string field = format_F(x, w, fewer);
-    if (!overflowed(field)) return field;
-  }
+  std::string field = first_fitting(w, d - 1, 1, [x](int room, int k) { return format_F(x, room, k); });
+  if (!field.empty()) return field;
   const int digits = std::max(d, kFewestExponentDigits);
-  for (int k = digits; k >= kFewestExponentDigits; --k) {
-    const std::string field = format_E(x, w, k);
-    if (!overflowed(field)) return field;
-  }
+  field = first_fitting(w, digits, kFewestExponentDigits, [x](int room, int k) { return format_E(x, room, k); });
+  if (!field.empty()) return field;
   const std::string fixed = without_leading_blanks(format_F(x, d + static_cast<int>(kFixedRoom), d));
   const auto fixed_digits = std::count_if(fixed.begin(), fixed.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (fixed_digits <= kCarriedDigits) return fixed;
-  return without_leading_blanks(format_E(x, digits + kWideRealRoom, digits));
+  if (fixed_digits <= kCarriedDigits) return widened(fixed, w);
+  return widened(format_E(x, digits + kWideRealRoom, digits), w);
 }
 
 std::string fitted_real(Edit what, double x, int w, int d, int e, Overflow overflow) {
   std::string field = real_field(what, x, w, d, e);
   if (overflow == Overflow::asterisks || !overflowed(field)) return field;
-  if (!std::isfinite(x)) return without_leading_blanks(format_non_finite(x, kShortWordRoom));
+  if (!std::isfinite(x)) return widened(format_non_finite(x, kShortWordRoom), w);
   if (what == Edit::F) return fitted_fixed(x, w, d);
   const int wide = d + e + kWideRealRoom;
   field = real_field(what, x, wide, d, e);
-  // Ee may hold too few exponent digits, which no width mends; with the
-  // digits it needs the number may be no wider than w.
+  // Ee may hold too few exponent digits, which no width mends.
   if (overflowed(field)) field = real_field(what, x, wide, d, 0);
   return widened(field, w);
 }

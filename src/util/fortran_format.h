@@ -23,14 +23,17 @@
 // What a field does with a number too wide for it. Fortran fills the field
 // with asterisks, and the layouts that other programs read keep that. The
 // reports that people read keep the number instead (fit). A real under Fw.d
-// takes fewer decimals, one at least, when it then fits in w; else the E
-// form (0.ddE+xx) with as many significant digits as fit in w, at most
-// max(d, 2) and at least 2; else its field widens: to its F form with all d
-// decimals, when that has at most 15 digits (what a double carries), or to
-// its E form with max(d, 2) digits. A non-finite real widens its field to
-// NaN, Inf or -Inf. Any other number, an integer and a real under E, ES or
-// G, widens its field to its own width. A number that fits is written as
-// with asterisks. Texts under A are cut to their field either way.
+// takes the first of these forms that fits, each tried in w - 1 characters
+// behind a blank (which keeps it apart from what precedes it), then in all
+// w: its F form with fewer decimals, one at least; its E form (0.ddE+xx)
+// with max(d, 2) significant digits or fewer, two at least. When none fits,
+// the field widens to a blank and the number: its F form with all d
+// decimals when that has at most 15 digits (what a double carries), else
+// its E form with max(d, 2) digits. Any other number (an integer, a real
+// under E, ES or G, a value that is not finite as NaN, Inf or -Inf) widens
+// its field to a blank and the number at its own width. A number that fits
+// is written as with asterisks. Texts under A are cut to their field either
+// way.
 enum class Overflow { asterisks, fit };
 
 // Field editors: each returns exactly w characters.

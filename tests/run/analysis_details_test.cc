@@ -123,7 +123,7 @@ TEST(PrintAnalysisDetails, RandomSeedLine) {
   };
   const Case cases[] = {
       {"", "Machine Generated"}, {", RSEED=5000", "5000"}, {", RSEED=37", "  37"},
-      {", RSEED=0", "   0"},  {", RSEED=123456", "123456"},
+      {", RSEED=0", "   0"},  {", RSEED=123456", " 123456"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
