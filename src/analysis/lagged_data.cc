@@ -60,7 +60,7 @@ int adjust_lag_options(ModelSpecification& spec, bool apply_pfactor, std::ostrea
     spec.NLCF = spec.nlag;
   } else if (spec.NLCF < spec.nlag) {
     write_formatted(report, "('NLCF = ',I4,' is smaller than NLAG=',I4,'which is not allowed.')",
-                    {spec.NLCF, spec.nlag});
+                    {spec.NLCF, spec.nlag}, Overflow::fit);
     write_formatted(report, "(' NLCF will be set to be the same as NLAG')", {});
     spec.NLCF = spec.nlag;
   }
@@ -144,7 +144,7 @@ void write_lag0_dump(std::ostream& report, const LaggedArray& Sigma) {
   std::vector<FormatItem> items;
   for (int i = 1; i <= Sigma.rows(); ++i)
     for (int j = 1; j <= Sigma.cols(); ++j) items.emplace_back(Sigma(0, i, j));
-  write_formatted(report, "(6F8.3)", items);
+  write_formatted(report, "(6F8.3)", items, Overflow::fit);
 }
 
 void scale_to_correlations(LaggedArray& Sigma, Vector& sd_sigma, const NameList& names, const std::string& where,
@@ -221,7 +221,7 @@ void print_means_and_sds(std::ostream& report, const Matrix& MeanSD, const NameL
   print_named_matrix(report, MeanSD, NDECIMAL, labels, mnames);
   double smallest = std::numeric_limits<double>::max();
   for (int j = 1; j <= MeanSD.cols(); ++j) smallest = std::min(smallest, MeanSD(2, j));
-  write_formatted(report, "(/'The smallest SD is ',F10.5//)", {smallest});
+  write_formatted(report, "(/'The smallest SD is ',F10.5//)", {smallest}, Overflow::fit);
 }
 
 void print_lagged_matrices(std::ostream& report, const LaggedArray& Sigma, const NameList& mnames, int NDECIMAL,
@@ -248,20 +248,21 @@ void report_block_toeplitz(std::ostream& report, const LaggedArray& Sigma) {
   if (tridiagonal_ql_values_only(d, e) != 0) {
     write_formatted(report, "('Note: The eigenvalues of the ',I4,' by ',I4,' block Toeplitz matrix could not be "
                             "computed.')",
-                    {n, n});
+                    {n, n}, Overflow::fit);
     report << "\n\n\n";
     return;
   }
   const double smallest = d(1);
   if (std::abs(smallest) < kZeroEigenvalue) {
-    write_formatted(report, "('Smallest eigenvalue of ',I4,' by ',I4,' block Toeplitz matrix = 0.0E0')", {n, n});
+    write_formatted(report, "('Smallest eigenvalue of ',I4,' by ',I4,' block Toeplitz matrix = 0.0E0')", {n, n},
+                    Overflow::fit);
     write_formatted(report, "('Number of negative eigenvalues = 0')", {});
   } else {
     int negative = 0;
     for (int i = 1; i <= n; ++i) negative += d(i) < 0.0 ? 1 : 0;
     write_formatted(report, "('Smallest eigenvalue of ',I4,' by ',I4,' block Toeplitz matrix = ',E12.4)",
-                    {n, n, smallest});
-    write_formatted(report, "('Number of negative eigenvalues = ',I4)", {negative});
+                    {n, n, smallest}, Overflow::fit);
+    write_formatted(report, "('Number of negative eigenvalues = ',I4)", {negative}, Overflow::fit);
   }
   report << "\n\n\n";
 }

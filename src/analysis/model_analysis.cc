@@ -209,8 +209,8 @@ void ModelAnalysis::delete_flagged_variables() {
       if (spec.Deleted_variables(i) != 0) SmallSD(i) = 1;
   settled_deletion = delete_manifest_variables(spec, fit.loadfix_fake, SmallSD, Sigma, Tsigma, run.report_unit());
   if (spec.mv < spec.nf) {
-    const std::string line = " ERROR: after the deletion " + format_I(spec.mv, 4) +
-                             " manifest variables remain, fewer than the " + format_I(spec.nf, 4) + " factors.\n";
+    const std::string line = " ERROR: after the deletion " + fitted_I(spec.mv, 4) +
+                             " manifest variables remain, fewer than the " + fitted_I(spec.nf, 4) + " factors.\n";
     run.report_unit() << line;
     run.console() << " ERROR: fewer manifest variables than factors remain after the deletion" << std::endl;
     throw FatalStop{line};

@@ -187,7 +187,7 @@ TEST(PrintBootstrapSummaries, MirrorsTheNumbersOfTheSymmetricTables) {
   EXPECT_EQ(lines_of(r.tou()).size(), static_cast<std::size_t>(x.Ncount));
 }
 
-TEST(PrintBootstrapSummaries, AValueTooWideForTheTablePrintsAsAsterisks) {
+TEST(PrintBootstrapSummaries, AValueTooWideForTheTableKeepsItsDigits) {
   ModelSpecification model = golden_model();
   model.printtype = 20;
   SummariesRun r(model, 20);
@@ -202,7 +202,7 @@ TEST(PrintBootstrapSummaries, AValueTooWideForTheTablePrintsAsAsterisks) {
   const int k = summaries.index().Index_eps(1);
   const std::vector<std::string> lines = lines_of(r.output.str());
   const std::size_t title = line_of(lines, "Standard Errors and C.I.s");
-  EXPECT_EQ(lines[title + 2 + static_cast<std::size_t>(k)].substr(5, 8), "********");
+  EXPECT_EQ(lines[title + 2 + static_cast<std::size_t>(k)].substr(5, 8), "123456.0");
   EXPECT_EQ(lines_of(r.tou())[static_cast<std::size_t>(k - 1)].substr(5, 15), "     0.1235E+06");
 }
 
