@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -23,6 +24,14 @@ constexpr double kZeroEigenvalue = 1e-10;
 
 [[noreturn]] void stop_with_error(std::ostream& report, std::ostream& console, const std::string& message) {
   stop_with_lines(report, console, message + '\n');
+}
+
+// A standard deviation to five significant digits: one far below 1 keeps its
+// digits, where a fixed number of decimals would show 0.
+std::string significant_digits(double x) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::general, 5);
+  return std::string(buffer, result.ptr);
 }
 
 Matrix lag_matrix(const LaggedArray& Sigma, int k) {
@@ -184,6 +193,17 @@ void require_series_variances(const Matrix& MeanSD, const IntVector& SmallSD, co
                         " has no variance: its standard deviation is 0, and its series cannot be scaled to "
                         "correlations");
   }
+}
+
+void refuse_small_sds_kept(const Matrix& MeanSD, const std::vector<int>& kept, double CSD, const NameList& names,
+                           const std::string& where, const std::string& why, std::ostream& report,
+                           std::ostream& console) {
+  if (kept.empty()) return;
+  std::string lines;
+  for (const int j : kept)
+    lines += " ERROR: variable " + variable_label(names, j) + " of " + where + " has a standard deviation of " +
+             significant_digits(MeanSD(2, j)) + ", below CSD = " + free_format_number(CSD) + ".\n";
+  stop_with_lines(report, console, lines + why + '\n');
 }
 
 void require_finite_lagged_matrices(const LaggedArray& Sigma, const NameList& names, const std::string& where,
