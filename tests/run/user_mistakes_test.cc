@@ -278,6 +278,16 @@ const Mistake kMistakes[] = {
      },
      kOutput | kReport, 1},
 
+    // Smoothings that cannot serve what they smooth.
+    {"a goodness-of-fit test smoothed towards a beta target", "confirmatory_patterns",
+     [](SpecificationLines& s) {
+       s.replace("KILLFILE=0;", "KILLFILE=0, BOOTTEST=1, FTARGET=3;");
+       return std::string(" Data set 1 : no smoothed p values (-1 in the R script's Pvalue), since the first "
+                          "smoothing stage met an objective that is not finite (an infinite density at an end of "
+                          "the target's support; the console's \"A Bug in the program!\")\n");
+     },
+     kOutput, 0},
+
     // Options that the reader's rules ignore.
     {"a misspelt KILLFILE", "exploratory_raw",
      [](SpecificationLines& s) {

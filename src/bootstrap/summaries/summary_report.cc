@@ -124,8 +124,7 @@ void BootstrapSummaries::summarize(int k, double e, const ReplicateTable& BS, in
   if (run.boot.CITYPE != kDensityIntervals) return;
   ++density_codes[static_cast<std::size_t>(density)];
   const SmoothingResults& job = run.smoothing_results;
-  if (density == kDensityLimitsFormed &&
-      (job.search_left_finite_range || job.fitted_stages < job.funcval_global_store.size()))
+  if (density == kDensityLimitsFormed && job.fitted_stages < job.funcval_global_store.size())
     ++density_not_finite;
 }
 

@@ -1,6 +1,7 @@
 #include "bootstrap/tests/smoothing_job.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -82,6 +83,21 @@ int run_smoothing_job(RunState& run) {
   smooth_reference_distribution(run);
   // The stage's own note stands in the report.
   return run.smoothing_results.fitted_stages > 0 ? kSmoothingDone : kFirstStageFailed;
+}
+
+std::string smoothing_job_failure(int code) {
+  switch (code) {
+    case kNoSpread:
+      return "the values to be smoothed have no spread at the scale of their values (or are not all finite)";
+    case kTargetShapeNotPositive:
+      return "a shape of the target is not positive";
+    case kTargetShapeNotFitted:
+      return "the gamma shape of the target cannot be fitted to the values to be smoothed";
+    default:
+      assert(code == kFirstStageFailed);
+      return "the first smoothing stage met an objective that is not finite (an infinite density at an end of the "
+             "target's support; the console's \"A Bug in the program!\")";
+  }
 }
 
 }  // namespace bootstrap

@@ -6,6 +6,8 @@
 // the sample, prepares the stage arrays and smooths. The results (minima,
 // stop codes, AIC and BIC, both coefficient stores, both choices) stay in
 // run.smoothing_results until the next job.
+#include <string>
+
 struct RunState;
 
 namespace bootstrap {
@@ -27,9 +29,14 @@ inline constexpr double kNoSpreadFraction = 1e-10;
 // Returns kSmoothingDone, or, without fitting or smoothing, kNoSpread; after
 // the fit kTargetShapeNotFitted, or kTargetShapeNotPositive when the gamma or
 // beta target has a shape that is not positive; after the smoothing
-// kFirstStageFailed. Each writes its note to the report file and the run goes
-// on. The fatal checks of the target fit (an Ntarget outside 1..3, a negative
-// given scale or shape) stop the run as before.
+// kFirstStageFailed. Each writes
+// its note to the report file and the run goes on. The fatal checks of the
+// target fit (an Ntarget outside 1..3, a negative given scale or shape) stop
+// the run as before.
 [[nodiscard]] int run_smoothing_job(RunState& run);
+
+// Why a job that returned code (kNoSpread .. kFirstStageFailed) left its
+// sample unsmoothed, for the output file: a clause to follow "since".
+std::string smoothing_job_failure(int code);
 
 }  // namespace bootstrap
