@@ -20,7 +20,7 @@
 // equal within rounding (a model tested against itself) has no reference
 // distribution: the output file says so, and the script stores no p value
 // for it (its Pvalue column stays -1). A smoothing that serves no stage (a
-// sample without spread, a target it cannot use, a first stage
+// sample without spread, a target it cannot use or reach, a first stage
 // that failed) leaves only the empirical p value, and a stage that failed
 // (an objective that is not finite) leaves out its order and the higher
 // ones: a line in the output file says which and why, and the script's

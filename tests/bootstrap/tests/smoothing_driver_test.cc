@@ -174,13 +174,19 @@ TEST(SmoothReferenceDistribution, WithoutSimplexTheBestCornerStarts) {
 
 TEST(SmoothReferenceDistribution, SimplexStartOutsideTheBoundsIsClampedNotStopped) {
   // Given a location far below the sample, T(z) = z - 36 fits best: the
-  // simplex finds t1 near -36, beyond the Newton bounds of +-10.
+  // simplex finds t1 near -36, beyond the Newton bounds of +-10. A job
+  // refuses such a sample before its smoothing (SmoothingJob,
+  // SampleBeyondTheLinearStagesReachIsNotSmoothed); the smoothing itself
+  // still clamps its start.
   SmoothingRun job(references::gamma_sample, 2, 3);
   job.run.smoothing.valpar_given = {1, 1, 1, 0};
   job.run.smoothing.VALPAR1 = -50.0;
   job.run.smoothing.VALPAR2 = 1.5;
   job.run.smoothing.VALPAR3 = 2.5;
-  ASSERT_NO_THROW(ASSERT_EQ(run_smoothing_job(job.run), kSmoothingDone));
+  job.prepared_for_the_objective();
+  allocate_stage_arrays(job.run);
+  ASSERT_NO_THROW(smooth_reference_distribution(job.run));
+  EXPECT_EQ(job.run.smoothing_results.fitted_stages, 2);
   EXPECT_EQ(job.report.str().find("INCORRECT BOUNDS"), std::string::npos);
   EXPECT_TRUE(std::isfinite(job.run.smoothing_results.funcval_global_store(2)));
   EXPECT_GE(job.run.smoothing_results.ndpcoef_global_store(1), -kParameterBound);
