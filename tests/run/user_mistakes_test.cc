@@ -279,6 +279,13 @@ const Mistake kMistakes[] = {
      kOutput | kReport, 1},
 
     // Smoothing targets that cannot serve what they smooth.
+    {"a gamma scale that is negative", "confirmatory_patterns",
+     [](SpecificationLines& s) {
+       s.replace("KILLFILE=0;", "KILLFILE=0, CITYPE=DENSITY, CITARGET=2, VALPAR2=-1;");
+       return std::string(" The option VALPAR2 is -1; the scale of the gamma target of the density-based limits "
+                          "(CITARGET) must be positive.");
+     },
+     kOutput | kReport, 1},
     {"a normal SD far beyond the spread of the quantities", "confirmatory_patterns",
      [](SpecificationLines& s) {
        s.replace("KILLFILE=0;", "KILLFILE=0, CITYPE=DENSITY, VALPAR1=0.7, VALPAR2=30000;");
