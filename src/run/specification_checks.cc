@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "util/fatal_stop.h"
@@ -27,15 +28,23 @@ void require(RunState& run, bool holds, const std::string& option, long long val
 // The VALPAR2 that a smoothing target reads as a scale divides the sample:
 // the normal target reads it (with VALPAR1) only when both are given, the
 // gamma target whenever it is given; the beta target reads it as a bound.
+// The sample is multiplied by its reciprocal, which overflows below
+// 1 / DBL_MAX (about 5.6e-309): every standardised value would be infinite.
+// A scale that is finite but far from a quantity's spread is that
+// quantity's, not the option's, and the smoothing reports it.
 void check_target_scale(RunState& run, int target, const char* role) {
   const SmoothingControl& sm = run.smoothing;
   if (sm.valpar_given[1] != 1) return;
-  if (target == kNormalTarget && sm.valpar_given[0] == 1 && !(sm.VALPAR2 > 0.0))
-    refuse(run, "The option VALPAR2 is " + number_text(sm.VALPAR2) + "; the standard deviation of the normal target of " +
-                    role + " must be positive.");
-  if (target == kGammaTarget && sm.VALPAR2 == 0.0)
-    refuse(run, "The option VALPAR2 is 0; the scale of the gamma target of " + std::string(role) +
-                    " must be positive.");
+  const bool reads_scale = target == kGammaTarget || (target == kNormalTarget && sm.valpar_given[0] == 1);
+  if (!reads_scale) return;
+  const std::string what = target == kGammaTarget ? "the scale of the gamma target of " :
+                                                    "the standard deviation of the normal target of ";
+  if (!(sm.VALPAR2 > 0.0))
+    refuse(run, "The option VALPAR2 is " + number_text(sm.VALPAR2) + "; " + what + role + " must be positive.");
+  if (!std::isfinite(1.0 / sm.VALPAR2))
+    refuse(run, "The option VALPAR2 is " + number_text(sm.VALPAR2) + "; " + what + role +
+                    " must be at least " + number_text(1.0 / std::numeric_limits<double>::max()) +
+                    ", since the values are multiplied by its reciprocal, which is not finite below.");
 }
 
 void require_target_code(RunState& run, const char* option, int code, const char* use) {

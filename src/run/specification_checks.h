@@ -71,6 +71,6 @@ void check_target_marks_cells(RunState& run, int model);
 // DENSITY, FTARGET with a bootstrap test), and a
 // given VALPAR2 that the smoothing target in use (CITARGET with CITYPE =
 // DENSITY, FTARGET with a bootstrap test) would divide by: a normal standard
-// deviation (given with VALPAR1) that is not positive, a gamma scale of 0 (a
-// negative one is refused where the target is fitted).
+// deviation (given with VALPAR1) or a gamma scale that is not positive, or
+// whose reciprocal is not finite.
 void check_bootstrap_options(RunState& run);

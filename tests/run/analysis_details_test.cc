@@ -266,6 +266,17 @@ TEST(PrintAnalysisDetails, BootstrapOptionChecks) {
       {", CITYPE=DENSITY, CITARGET=2, VALPAR2=0",
        "The option VALPAR2 is 0; the scale of the gamma target of the density-based limits (CITARGET) must be "
        "positive."},
+      {", CITYPE=DENSITY, CITARGET=2, VALPAR2=-3",
+       "The option VALPAR2 is -3; the scale of the gamma target of the density-based limits (CITARGET) must be "
+       "positive."},
+      // A scale whose reciprocal overflows: every standardised value would be infinite.
+      {", BOOTTEST=1, FTARGET=2, VALPAR2=1E-310",
+       "The option VALPAR2 is 1e-310; the scale of the gamma target of the bootstrap test (FTARGET) must be at least "
+       "5.562684646268003e-309, since the values are multiplied by its reciprocal, which is not finite below."},
+      {", CITYPE=DENSITY, VALPAR1=0, VALPAR2=1E-320",
+       "The option VALPAR2 is 1e-320; the standard deviation of the normal target of the density-based limits "
+       "(CITARGET) must be at least 5.562684646268003e-309, since the values are multiplied by its reciprocal, which "
+       "is not finite below."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
@@ -287,6 +298,8 @@ TEST(PrintAnalysisDetails, BootstrapOptionChecks) {
   EXPECT_NO_THROW(details_of(exploratory(", BOOTTEST=1, VALPAR2=0")));
   EXPECT_NO_THROW(details_of(exploratory(", BOOTTEST=1, FTARGET=3, VALPAR1=-1, VALPAR2=0")));
   EXPECT_NO_THROW(details_of(exploratory(", CITARGET=2, VALPAR2=0")));
+  // The smallest scale whose reciprocal is finite is served.
+  EXPECT_NO_THROW(details_of(exploratory(", CITYPE=DENSITY, CITARGET=2, VALPAR2=5.6E-309")));
   // Lagged correlations need no NT until the parametric samples are drawn
   // from it; given, it bounds their lags as it bounds those of raw series.
   EXPECT_NO_THROW(details_of(confirmatory(", NLAG=5")));

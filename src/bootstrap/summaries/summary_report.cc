@@ -178,8 +178,7 @@ void BootstrapSummaries::summarize(int k, double e, const ReplicateTable& BS, in
   if (run.boot.CITYPE != kDensityIntervals) return;
   ++density_codes[static_cast<std::size_t>(density)];
   const SmoothingResults& job = run.smoothing_results;
-  if (density == kDensityLimitsFormed &&
-      (job.search_left_finite_range || job.fitted_stages < job.funcval_global_store.size()))
+  if (density == kDensityLimitsFormed && job.fitted_stages < job.funcval_global_store.size())
     ++density_not_finite;
 }
 
@@ -214,6 +213,8 @@ void BootstrapSummaries::write_density_limit_notes() {
         "a shape of the target is not positive",
         "the gamma shape of the target cannot be fitted to their bootstrap values",
         "the first smoothing stage's objective is not finite",
+        "their values, standardised by the target, lie beyond what the smoothing can stretch (by exp(10) = 22026 "
+        "either way) or shift (by 10) onto it (a given VALPAR2 far from their spread, or VALPAR1 from their centre)",
         "no sign change brackets one of their quantiles (the console's \"The roots must be bracketed by the two "
         "starting values\")",
     };
