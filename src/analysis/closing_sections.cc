@@ -32,7 +32,7 @@ void ModelAnalysis::report_correlated_shocks() {
     write_formatted(run.report_unit(),
                     "('Note: ',I3,' shock(s) of the moving-average part have no positive variance;',"
                     "' their correlations are shown as 0.')",
-                    {degenerate});
+                    {degenerate}, Overflow::fit);
 }
 
 // The exploratory and the confirmatory layouts differ in their boxes, their

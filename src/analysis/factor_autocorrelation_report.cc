@@ -50,14 +50,14 @@ void print_implied_and_free_phi(std::ostream& unit, int nlags, int nlag, int nf,
   for (int j = 1; j <= nf; ++j) header.emplace_back(right_justified_name(names(j)));
   for (int k = 1; k <= nlags; ++k) {
     const int lag = k - 1;
-    write_formatted(unit, layout.title, {lag, lag});
+    write_formatted(unit, layout.title, {lag, lag}, Overflow::fit);
     write_formatted(unit, layout.header, header);
     for (int i = 1; i <= nf; ++i) {
       std::vector<FormatItem> row{names(i)};
       for (int j = 1; j <= nf; ++j) row.emplace_back(phi_implied(lag, i, j));
       row.emplace_back(names(i));
       for (int j = 1; j <= nf; ++j) row.emplace_back(phi_free(lag, i, j));
-      write_formatted(unit, layout.row, row);
+      write_formatted(unit, layout.row, row, Overflow::fit);
     }
     if (k == nlag + 1) print_dash_line(unit);
     write_formatted(unit, "(/)", {});

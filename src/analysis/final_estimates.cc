@@ -115,7 +115,7 @@ void ModelAnalysis::rescale_variables(Vector& estimates) {
   if (spec.printtype == kPrintLevelTrace) {
     empty_lines(report, 2);
     report << "Diagonal elements of R_0\n";
-    for (int i = 1; i <= spec.mv; ++i) write_formatted(report, "(I2,5X,E20.10)", {i, variances(i)});
+    for (int i = 1; i <= spec.mv; ++i) write_formatted(report, "(I2,5X,E20.10)", {i, variances(i)}, Overflow::fit);
   }
   std::vector<int> members(static_cast<std::size_t>(fit.npar()) + 1, 0);
   count_members(spec.loadfix, members);
@@ -134,10 +134,11 @@ void ModelAnalysis::rescale_variables(Vector& estimates) {
     if (!(std::abs(variances(i) - 1.0) > kUnitVarianceTolerance)) continue;
     if (!(variances(i) > 0.0)) {
       write_formatted(report, "('Note: The ',I3,'th manifest variable has a non-positive implied variance',"
-                              "' and has not been rescaled')", {i});
+                              "' and has not been rescaled')",
+                      {i}, Overflow::fit);
       continue;
     }
-    write_formatted(report, "('Note: The ',I3,'th manifest variable has been rescaled')", {i});
+    write_formatted(report, "('Note: The ',I3,'th manifest variable has been rescaled')", {i}, Overflow::fit);
     divide(spec.epsfix(i), variances(i));
     if (spec.spear == kSpearYes && spec.xifix(i) != 0) divide(spec.xifix(i), variances(i));
     const double root = std::sqrt(variances(i));

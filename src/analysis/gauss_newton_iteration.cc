@@ -40,9 +40,12 @@ double largest_constraint_value(const Matrix& constraints) {
   return largest;
 }
 
+// A trial far from the fit can have an SSR or constraint values of any size:
+// they keep their digits, widening the row if they must.
 void print_iteration_row(std::ostream& report, int t, int code, const std::array<double, 4>& info, int nrep,
                          int nacb) {
-  write_formatted(report, "(2I6,4F12.6,2I5)", {t, code, info[0], 2.0 * info[1], info[2], info[3], nrep, nacb});
+  write_formatted(report, "(2I6,4F12.6,2I5)", {t, code, info[0], 2.0 * info[1], info[2], info[3], nrep, nacb},
+                  Overflow::fit);
 }
 
 }  // namespace
@@ -143,7 +146,8 @@ void GaussNewtonIteration::prepare(const GaussNewtonData& data, const LaggedArra
                   {std::string("Iter."), std::string("step"), std::string("SSR"), std::string("P.SSR"),
                    std::string("M Rcos"), std::string("M Constr"), std::string("nrep"), std::string("nacb")});
   write_formatted(report, "(2I6,F12.6,2A12,F12.6)",
-                  {0, 0, fit_value, std::string(""), std::string(""), largest_constraint_value(constraints)});
+                  {0, 0, fit_value, std::string(""), std::string(""), largest_constraint_value(constraints)},
+                  Overflow::fit);
 
   converged_mark = false;
   step_length = 2.0;
@@ -274,9 +278,9 @@ void GaussNewtonIteration::end_unconverged(int t, std::ostream& report, LaggedAr
   report << "\nA step of x stands for 2 to the power of minus x\n";
   report << "WARNING: Premature termination of iteration\n";
   if (t < spec.MAXIT)
-    write_formatted(report, "('No improvement in P. SSR over ',I4,' iterations.')", {control.NSTOPGN});
+    write_formatted(report, "('No improvement in P. SSR over ',I4,' iterations.')", {control.NSTOPGN}, Overflow::fit);
   else
-    write_formatted(report, "('Maximum number of ',I4,' iterations attained.')", {spec.MAXIT});
+    write_formatted(report, "('Maximum number of ',I4,' iterations attained.')", {spec.MAXIT}, Overflow::fit);
 }
 
 void GaussNewtonIteration::withdraw_convergence() {
@@ -289,7 +293,7 @@ void GaussNewtonIteration::print_iteration_dump(std::ostream& report) const {
   write_free(report, {std::string("the d matrix")});
   std::vector<FormatItem> d;
   for (int i = 1; i <= D.size(); ++i) d.emplace_back(D(i));
-  write_formatted(report, "(5F15.10)", d);
+  write_formatted(report, "(5F15.10)", d, Overflow::fit);
   write_free(report, {std::string("nrep: "), counters.nrep, std::string("     nrec:"), counters.nrec,
                       std::string("    naic:"), counters.naic, std::string("      nacb:"), counters.nacb,
                       std::string("     ninc:"), counters.ninc});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -23,6 +24,14 @@ constexpr double kZeroEigenvalue = 1e-10;
 
 [[noreturn]] void stop_with_error(std::ostream& report, std::ostream& console, const std::string& message) {
   stop_with_lines(report, console, message + '\n');
+}
+
+// A standard deviation to five significant digits: one far below 1 keeps its
+// digits, where a fixed number of decimals would show 0.
+std::string significant_digits(double x) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::general, 5);
+  return std::string(buffer, result.ptr);
 }
 
 Matrix lag_matrix(const LaggedArray& Sigma, int k) {
@@ -60,7 +69,7 @@ int adjust_lag_options(ModelSpecification& spec, bool apply_pfactor, std::ostrea
     spec.NLCF = spec.nlag;
   } else if (spec.NLCF < spec.nlag) {
     write_formatted(report, "('NLCF = ',I4,' is smaller than NLAG=',I4,'which is not allowed.')",
-                    {spec.NLCF, spec.nlag});
+                    {spec.NLCF, spec.nlag}, Overflow::fit);
     write_formatted(report, "(' NLCF will be set to be the same as NLAG')", {});
     spec.NLCF = spec.nlag;
   }
@@ -144,7 +153,7 @@ void write_lag0_dump(std::ostream& report, const LaggedArray& Sigma) {
   std::vector<FormatItem> items;
   for (int i = 1; i <= Sigma.rows(); ++i)
     for (int j = 1; j <= Sigma.cols(); ++j) items.emplace_back(Sigma(0, i, j));
-  write_formatted(report, "(6F8.3)", items);
+  write_formatted(report, "(6F8.3)", items, Overflow::fit);
 }
 
 void scale_to_correlations(LaggedArray& Sigma, Vector& sd_sigma, const NameList& names, const std::string& where,
@@ -186,6 +195,17 @@ void require_series_variances(const Matrix& MeanSD, const IntVector& SmallSD, co
   }
 }
 
+void refuse_small_sds_kept(const Matrix& MeanSD, const std::vector<int>& kept, double CSD, const NameList& names,
+                           const std::string& where, const std::string& why, std::ostream& report,
+                           std::ostream& console) {
+  if (kept.empty()) return;
+  std::string lines;
+  for (const int j : kept)
+    lines += " ERROR: variable " + variable_label(names, j) + " of " + where + " has a standard deviation of " +
+             significant_digits(MeanSD(2, j)) + ", below CSD = " + free_format_number(CSD) + ".\n";
+  stop_with_lines(report, console, lines + why + '\n');
+}
+
 void require_finite_lagged_matrices(const LaggedArray& Sigma, const NameList& names, const std::string& where,
                                     std::ostream& report, std::ostream& console) {
   const auto stop_at = [&](int k, int i, int j) {
@@ -221,7 +241,7 @@ void print_means_and_sds(std::ostream& report, const Matrix& MeanSD, const NameL
   print_named_matrix(report, MeanSD, NDECIMAL, labels, mnames);
   double smallest = std::numeric_limits<double>::max();
   for (int j = 1; j <= MeanSD.cols(); ++j) smallest = std::min(smallest, MeanSD(2, j));
-  write_formatted(report, "(/'The smallest SD is ',F10.5//)", {smallest});
+  write_formatted(report, "(/'The smallest SD is ',F10.5//)", {smallest}, Overflow::fit);
 }
 
 void print_lagged_matrices(std::ostream& report, const LaggedArray& Sigma, const NameList& mnames, int NDECIMAL,
@@ -248,20 +268,21 @@ void report_block_toeplitz(std::ostream& report, const LaggedArray& Sigma) {
   if (tridiagonal_ql_values_only(d, e) != 0) {
     write_formatted(report, "('Note: The eigenvalues of the ',I4,' by ',I4,' block Toeplitz matrix could not be "
                             "computed.')",
-                    {n, n});
+                    {n, n}, Overflow::fit);
     report << "\n\n\n";
     return;
   }
   const double smallest = d(1);
   if (std::abs(smallest) < kZeroEigenvalue) {
-    write_formatted(report, "('Smallest eigenvalue of ',I4,' by ',I4,' block Toeplitz matrix = 0.0E0')", {n, n});
+    write_formatted(report, "('Smallest eigenvalue of ',I4,' by ',I4,' block Toeplitz matrix = 0.0E0')", {n, n},
+                    Overflow::fit);
     write_formatted(report, "('Number of negative eigenvalues = 0')", {});
   } else {
     int negative = 0;
     for (int i = 1; i <= n; ++i) negative += d(i) < 0.0 ? 1 : 0;
     write_formatted(report, "('Smallest eigenvalue of ',I4,' by ',I4,' block Toeplitz matrix = ',E12.4)",
-                    {n, n, smallest});
-    write_formatted(report, "('Number of negative eigenvalues = ',I4)", {negative});
+                    {n, n, smallest}, Overflow::fit);
+    write_formatted(report, "('Number of negative eigenvalues = ',I4)", {negative}, Overflow::fit);
   }
   report << "\n\n\n";
 }

@@ -59,6 +59,17 @@ void scale_to_correlations(LaggedArray& Sigma, Vector& sd_sigma, const NameList&
 void require_series_variances(const Matrix& MeanSD, const IntVector& SmallSD, const NameList& names,
                               const std::string& where, std::ostream& report, std::ostream& console);
 
+// Stops the run for the variables in kept (numbers, ascending; nothing when
+// it is empty): variables whose standard deviation (row 2 of MeanSD) is below
+// CSD and that the analysis does not delete as it should. One line per
+// variable names it (its name and number, or its number), where, its
+// standard deviation and CSD; the line why follows (it begins with a blank
+// and says which analysis deletes such a variable and what to do). All go
+// to the report and the console.
+void refuse_small_sds_kept(const Matrix& MeanSD, const std::vector<int>& kept, double CSD, const NameList& names,
+                           const std::string& where, const std::string& why, std::ostream& report,
+                           std::ostream& console);
+
 // Stops the run when an element of Sigma is not finite (data whose values
 // overflow their sums of products or their scaling): a message naming where
 // (e.g. "data set 1, individual 2"), the lag and the cell's variables goes to

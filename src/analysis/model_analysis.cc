@@ -84,10 +84,14 @@ void ModelAnalysis::run_data_phase(bool is_original_data, const AnalysisUnits& u
   const long first_record =
       is_original_data || !units.lagged_in_unit ? 0 : record_unit(run, *units.lagged_in_unit).records_read() + 1;
   for (int s = 1; s <= spec.nsubject; ++s) read_individual(s, is_original_data, units);
-  data_of_call = first_record == 0 ? "data set " + std::to_string(observed_data_sets)
-                                   : "the lagged-matrix records " + std::to_string(first_record) + " to " +
-                                         std::to_string(record_unit(run, *units.lagged_in_unit).records_read()) +
-                                         " of file " + record_unit(run, *units.lagged_in_unit).path();
+  if (first_record == 0)
+    data_of_call = "data set " + std::to_string(observed_data_sets);
+  else if (reads_stored_data_sets(units))
+    data_of_call = "data set " + std::to_string(stored_data_set(first_record).first);
+  else
+    data_of_call = "the lagged-matrix records " + std::to_string(first_record) + " to " +
+                   std::to_string(record_unit(run, *units.lagged_in_unit).records_read()) + " of file " +
+                   record_unit(run, *units.lagged_in_unit).path();
   ModelFreePhi.assign(Tsigma.size(), LaggedArray(spec.NLCF, spec.nf, spec.nf, 0.0));
   if (is_original_data && observed_data_sets == run.boot.ISAMPLE)
     note_unread_data(run.input_unit(), run.output_unit(), run.console());
@@ -148,6 +152,18 @@ void ModelAnalysis::read_individual(int s, bool is_original_data, const Analysis
   if (prints_data()) print_individual(s);
 }
 
+// The second model's observed-data fits read the first model's matrices of
+// every data set, NSUB records each, in the order of the data sets; its
+// messages name the data, not the scratch file that carries them.
+bool ModelAnalysis::reads_stored_data_sets(const AnalysisUnits& units) const {
+  return model == 2 && units.lagged_in_unit == kSampleLaggedUnit;
+}
+
+std::pair<int, int> ModelAnalysis::stored_data_set(long record) const {
+  const long n = spec.nsubject;
+  return {static_cast<int>((record - 1) / n + 1), static_cast<int>((record - 1) % n + 1)};
+}
+
 std::string ModelAnalysis::data_set_label(int s) const {
   return "data set " + std::to_string(observed_data_sets) + ", individual " + std::to_string(s);
 }
@@ -165,9 +181,46 @@ void ModelAnalysis::read_raw_series(int s, int width) {
     MeanSD(1, j) = means_and_sds(j, 1);
     MeanSD(2, j) = means_and_sds(j, 2);
   }
+  refuse_small_sds_not_deleted(MeanSD, names, s);
   require_series_variances(MeanSD, SmallSD, names, data_set_label(s), report, run.console());
   require_finite_lagged_matrices(Sigma, names, data_set_label(s), report, run.console());
   print_means_and_sds(report, MeanSD, names, spec.NDECIMAL);
+}
+
+// A variable below CSD is left unscaled by the reading, for the deletion to
+// remove; one that stays would be fitted with its covariances among the
+// other variables' correlations. Only the first call of a single-individual
+// exploratory analysis deletes, and a nested-model test cannot let it: the
+// second model reads the first model's matrices at its own MV.
+void ModelAnalysis::refuse_small_sds_not_deleted(const Matrix& MeanSD, const NameList& names, int s) {
+  const bool deletes = spec.nsubject == 1 && spec.fatype == kExploratory;
+  const auto settled = [&](int j) {
+    return std::find(settled_deletion.begin(), settled_deletion.end(), j) != settled_deletion.end();
+  };
+  std::vector<int> kept;
+  for (int j = 1; j <= SmallSD.size(); ++j)
+    if (SmallSD(j) != 0 && !(first_call_done && settled(j))) kept.push_back(j);
+  // A series without variance stays one under any CSD.
+  const bool varies = std::all_of(kept.begin(), kept.end(), [&](int j) { return MeanSD(2, j) > 0.0; });
+  const std::string remedy = varies ? ", or give a CSD below its standard deviation." : ".";
+  std::string why;
+  if (!deletes) {
+    why = " Only a single-individual exploratory analysis (NSUB = 1, TYPE = 1) deletes such a variable, and model " +
+          std::to_string(model) + " has NSUB = " + std::to_string(spec.nsubject) + " and TYPE = " +
+          std::to_string(spec.fatype) + ": its series would be fitted unscaled among correlations. Leave the "
+          "variable out of the data and the model" + remedy;
+  } else if (first_call_done) {
+    why = " The first data set settles the variables an analysis deletes, and a later data set drops those and no "
+          "others: its series would be fitted unscaled among correlations. Leave the variable out of every data set "
+          "and the model" + remedy;
+  } else if (run.boot.BOOTTEST == kNestedModelsTest) {
+    why = " Model 1 would delete it, but the nested-model test (BOOTTEST = 2) fits model 2 to model 1's lagged "
+          "matrices with all of model 2's MV = " + std::to_string(run.model2.mv) + " variables. Leave the variable "
+          "out of the data and of both models" + remedy;
+  } else {
+    return;
+  }
+  refuse_small_sds_kept(MeanSD, kept, spec.CSD, names, data_set_label(s), why, run.report_unit(), run.console());
 }
 
 void ModelAnalysis::read_correlation_matrices(int s, bool is_original_data, const AnalysisUnits& units) {
@@ -178,7 +231,13 @@ void ModelAnalysis::read_correlation_matrices(int s, bool is_original_data, cons
   } else {
     assert(units.lagged_in_unit.has_value());
     RecordFile& file = record_unit(run, *units.lagged_in_unit);
-    where = "lagged-matrix record " + std::to_string(file.records_read() + 1) + " of file " + file.path();
+    const long record = file.records_read() + 1;
+    if (reads_stored_data_sets(units)) {
+      const auto [data_set, individual] = stored_data_set(record);
+      where = "data set " + std::to_string(data_set) + ", individual " + std::to_string(individual) + " of model 2";
+    } else {
+      where = "lagged-matrix record " + std::to_string(record) + " of file " + file.path();
+    }
     Sigma = read_lagged_matrix_record(file, spec.NLCF, {spec.mv, specified_mv}, run.console());
     SmallSD.assign(Sigma.rows(), 0);
   }
@@ -211,8 +270,8 @@ void ModelAnalysis::delete_flagged_variables() {
       if (spec.Deleted_variables(i) != 0) SmallSD(i) = 1;
   settled_deletion = delete_manifest_variables(spec, fit.loadfix_fake, SmallSD, Sigma, Tsigma, run.report_unit());
   if (spec.mv < spec.nf) {
-    const std::string line = " ERROR: after the deletion " + format_I(spec.mv, 4) +
-                             " manifest variables remain, fewer than the " + format_I(spec.nf, 4) + " factors.\n";
+    const std::string line = " ERROR: after the deletion " + fitted_I(spec.mv, 4) +
+                             " manifest variables remain, fewer than the " + fitted_I(spec.nf, 4) + " factors.\n";
     run.report_unit() << line;
     run.console() << " ERROR: fewer manifest variables than factors remain after the deletion" << std::endl;
     throw FatalStop{line};
@@ -247,7 +306,8 @@ void ModelAnalysis::stop_unless_fit_value_finite() {
   double largest = 0.0;
   for (const LaggedArray& individual : Tsigma)
     for (int e = 0; e < individual.size(); ++e) largest = std::max(largest, std::abs(individual.data()[e]));
-  const std::string message = " ERROR: the model cannot be fitted to " + data_of_call +
+  const std::string message = std::string(" ERROR: ") + (model == 2 ? "model 2" : "the model") +
+                              " cannot be fitted to " + data_of_call +
                               ": the sum of squared residuals at the starting values is not finite; the largest "
                               "absolute lagged correlation is" +
                               format_E(largest, 12, 4);

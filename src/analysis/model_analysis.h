@@ -9,6 +9,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "estimation/estimation_engine.h"
@@ -88,12 +89,15 @@ class ModelAnalysis {
   void read_individual(int s, bool is_original_data, const AnalysisUnits& units);
   int read_width(bool is_original_data) const;
   void read_raw_series(int s, int width);
+  void refuse_small_sds_not_deleted(const Matrix& MeanSD, const NameList& names, int s);
   void read_correlation_matrices(int s, bool is_original_data, const AnalysisUnits& units);
   void read_polychoric_correlations(int s, int width, bool is_original_data);
   void delete_flagged_variables();
   void drop_settled_variables();
   void print_individual(int s);
   std::string data_set_label(int s) const;
+  bool reads_stored_data_sets(const AnalysisUnits& units) const;
+  std::pair<int, int> stored_data_set(long record) const;  // (data set, individual) of a record of them
 
   // The steps of the fit, in their order (the iteration is public above).
   void find_starting_values();                  // a fitted-model record or start_com

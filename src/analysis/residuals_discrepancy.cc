@@ -18,7 +18,7 @@ constexpr int kTableDecimals = 3;
 
 NameList lag_labels(int L) {
   NameList labels(L + 1);
-  for (int k = 0; k <= L; ++k) labels(k + 1) = format_A("Lag" + format_I(k, 2), 8);
+  for (int k = 0; k <= L; ++k) labels(k + 1) = format_A("Lag" + fitted_I(k, 2), 8);
   return labels;
 }
 
@@ -41,7 +41,7 @@ void print_residual_matrices(std::ostream& report, const ModelSpecification& spe
     print_named_matrix(report, residual, spec.NDECIMAL, spec.mnames, spec.mnames);
     const TargetDeviation largest = max_abs_deviation_from_target(residual);
     write_formatted(report, "('Maximum Absolute Residual: ',1X,A8,1X,'with',1X,A8,1X,'@ lag',I2,1X,'=',1X,F10.4)",
-                    {spec.mnames(largest.row), spec.mnames(largest.col), k, largest.max_dev});
+                    {spec.mnames(largest.row), spec.mnames(largest.col), k, largest.max_dev}, Overflow::fit);
     write_formatted(report, "(//)", {});
   }
 }
@@ -52,7 +52,8 @@ void print_table(std::ostream& report, const ModelSpecification& spec, int L, Ma
                  const std::string& total_label) {
   for (int k = 0; k <= L; ++k) table(k + 1, 1) = spec.LagWeight(k + 1);
   print_matrix_auto_format_rect(table, L + 1, 3, decimals, lag_labels(L), column_labels(), report);
-  write_formatted(report, "(/,1X,A,T22,F10.3,T32,F10.3)", {total_label, table(L + 2, 2), table(L + 2, 3)});
+  // No tab before the second number: a wider first one would lose digits to it.
+  write_formatted(report, "(/,1X,A,T22,2F10.3)", {total_label, table(L + 2, 2), table(L + 2, 3)}, Overflow::fit);
   if (spec.mv == 1)
     write_formatted(report, "(A)",
                     {std::string("Note: With one manifest variable lag 0 has no off-diagonal residual: its RMR(P) ") +
@@ -128,7 +129,7 @@ void report_residuals_and_discrepancy(std::ostream& report, const ModelSpecifica
   }
   const std::optional<int> effective =
       effective_number_of_parameters(spec.fatype, p, spec.nf, spec.nar, spec.nma, settings.npar);
-  if (effective) write_formatted(report, "('Effective number of parameters',T40,I4)", {*effective});
+  if (effective) write_formatted(report, "('Effective number of parameters',T40,I4)", {*effective}, Overflow::fit);
   write_formatted(report, "(/)", {});
   print_dash_line(report);
 }

@@ -50,7 +50,7 @@ void print_loadings(std::ostream& report, const ModelSpecification& spec, const 
     TargetDeviation d;
     if (compare_with_target(report, spec.mtarget, loadings, spec.mnames, spec.fnames, spec.column_sign, totals, d))
       write_formatted(report, "(/,'Maximum Absolute Deviation: ',1X,A8,1X,'on',1X,A8,3X,'=',1X,F10.4)",
-                      {spec.mnames(d.row), spec.fnames(d.col), d.max_dev});
+                      {spec.mnames(d.row), spec.fnames(d.col), d.max_dev}, Overflow::fit);
     else
       write_formatted(report, "(A)", {std::string("No target are specified for the factor matrix.")});
   } else {
@@ -75,7 +75,7 @@ void print_weight_lags(std::ostream& report, const ModelSpecification& spec, con
     // W(k)(i, j) is the effect of factor j at lag k on factor i.
     if (compare_with_target(report, lag_block(target, k), block, spec.fnames, spec.fnames, IntVector(), totals, d))
       write_formatted(report, "(/,'Maximum Absolute Deviation: ','Effect of',1X,A8,1X,A,1X,A8,3X,'=',1X,F10.4)",
-                      {spec.fnames(d.col), effect, spec.fnames(d.row), d.max_dev});
+                      {spec.fnames(d.col), effect, spec.fnames(d.row), d.max_dev}, Overflow::fit);
     else
       write_formatted(report, "('No target are specified for ',A,' matrix at Lag',1X,I4)", {kind, k});
   }
@@ -111,7 +111,7 @@ void print_target_summary(std::ostream& report, const TargetTotals& totals) {
 void print_rotation_weights(std::ostream& report, const Vector& RegWeight) {
   std::vector<FormatItem> items;
   for (const double w : RegWeight) items.emplace_back(w);
-  write_formatted(report, "('Specified Rotation Weights = ',10F8.2,//)", items);
+  write_formatted(report, "('Specified Rotation Weights = ',10F8.2,//)", items, Overflow::fit);
 }
 
 void print_pivots(std::ostream& report, const std::string& heading, const Vector& values) {
@@ -151,7 +151,7 @@ void print_shock_matrices(std::ostream& report, const ModelSpecification& spec, 
     print_matrix(report, psi_correlation, spec.fnames, spec.fnames, spec.NDECIMAL);
     if (degenerate > 0)
       write_formatted(report, "('Note: ',I3,' shock(s) have no positive variance; their correlations are shown as 0.')",
-                      {degenerate});
+                      {degenerate}, Overflow::fit);
     two_record_breaks(report);
     print_boxed_heading(report, "Shock standard deviations");
     NameList sd_label(1);

@@ -76,7 +76,7 @@ bool model_free_measures(const LaggedArray& R, int NLCF, const Matrix& G, const 
 void report_individual(std::ostream& report, const LaggedArray& R, int s, int NLCF, int L, const Matrix& G,
                        const Matrix& loadings, const LaggedArray& Phi, const Vector& eps,
                        LaggedArray* model_free_phi) {
-  print_boxed_heading(report, "Subject " + format_I(s, 3));
+  print_boxed_heading(report, "Subject " + fitted_I(s, 3));
   write_formatted(report, "(/)", {});
   print_boxed_heading(report, "Time series fit measures");
   write_formatted(report, "(/)", {});

@@ -36,7 +36,7 @@ void ModelAnalysis::report_time_series_fit(const Matrix& loadings, const LaggedA
 void ModelAnalysis::report_implied_and_free_phi(const LaggedArray& P) {
   std::ostream& report = run.report_unit();
   for (int s = 1; s <= spec.nsubject; ++s) {
-    if (spec.nsubject > 1) write_formatted(report, "(/,/,'Subject No. ',I4)", {s});
+    if (spec.nsubject > 1) write_formatted(report, "(/,/,'Subject No. ',I4)", {s}, Overflow::fit);
     boxed_heading_between_breaks(report, "Common factor autocorrelation function Phi: Implied Vs. Model free");
     print_implied_and_free_phi(report, spec.NLCF + 1, L, spec.nf, spec.fnames, P,
                                ModelFreePhi[static_cast<std::size_t>(s - 1)]);

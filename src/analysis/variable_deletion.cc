@@ -77,7 +77,7 @@ void write_deletion_message(std::ostream& report, double CSD, const std::vector<
   write_formatted(report,
                   "(' The following variables will be deleted upon user request or because their SDs are "
                   "smaller than ',F8.2)",
-                  {CSD});
+                  {CSD}, Overflow::fit);
   for (std::size_t first = 0; first < deleted_names.size(); first += kNamesPerLine) {
     const std::size_t last = std::min(deleted_names.size(), first + kNamesPerLine);
     std::vector<FormatItem> line(deleted_names.begin() + static_cast<long>(first),

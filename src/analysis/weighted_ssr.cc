@@ -25,7 +25,7 @@ double weighted_sum_of_squared_residuals(const std::vector<LaggedArray>& Tsigma,
           resid_sigma(l, i, j) = e * e * weight(l + 1);
           lag_sum += resid_sigma(l, i, j);
         }
-      if (printtype == kPrintLevelTrace) write_formatted(report, "(2I8,E15.4)", {static_cast<int>(s) + 1, l, lag_sum});
+      if (printtype == kPrintLevelTrace) write_formatted(report, "(2I8,E15.4)", {static_cast<int>(s) + 1, l, lag_sum}, Overflow::fit);
       individual += lag_sum;
     }
     total += individual;

@@ -58,7 +58,7 @@ void ModelAnalysis::rotate_and_report_yule_walker(bool is_original_data) {
   report_time_series_fit(load_rot, phi_rot, start.eps_com);
   if (spec.printtype >= kPrintLevelStandard) {
     for (int s = 1; s <= spec.nsubject; ++s) {
-      if (spec.nsubject > 1) write_formatted(report, "(/,/,'Subject No. ',I4)", {s});
+      if (spec.nsubject > 1) write_formatted(report, "(/,/,'Subject No. ',I4)", {s}, Overflow::fit);
       write_formatted(report, "(//)", {});
       print_boxed_heading(report, "Factor correlation function Phi: Implied Vs. Model free");
       write_formatted(report, "(//)", {});

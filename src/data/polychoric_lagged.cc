@@ -17,7 +17,7 @@ constexpr double kRefitLimit = 0.99;
 constexpr int kMaxTries = 2;
 
 void write_progress(std::ostream& console, int lag) {
-  console << "  Calculating polychoric correlations for lag " << format_I(lag, 2) << '\n';
+  console << "  Calculating polychoric correlations for lag " << fitted_I(lag, 2) << '\n';
 }
 
 // The note on stabilised pairs: its two heading lines at most once per call,
@@ -33,7 +33,7 @@ class StabilisationNote {
       out << "all cells of the contingency table was neccessary in : " << '\n';
       heading_written = true;
     }
-    out << "Lag " << format_I(lag, 2) << ":" << format_I(counted, 4) << " out of " << format_I(pairs, 4)
+    out << "Lag " << fitted_I(lag, 2) << ":" << fitted_I(counted, 4) << " out of " << fitted_I(pairs, 4)
         << " cases" << '\n';
   }
 
@@ -183,7 +183,7 @@ const char* pair_message(int status) {
 
 void report_pair_warning(std::ostream& out, int lag, const std::string& name_a, const std::string& name_b,
                          int status) {
-  const std::string pair = pad_to("Lag " + format_I(lag, 3) + "  Correlation between " + pad_to(name_a, 8) +
+  const std::string pair = pad_to("Lag " + fitted_I(lag, 3) + "  Correlation between " + pad_to(name_a, 8) +
                                       " and " + pad_to(name_b, 8),
                                   55);
   out << "Warning:" << format_A(pair, 60) << pad_to(pair_message(status), 70) << '\n';

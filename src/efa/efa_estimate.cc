@@ -31,7 +31,7 @@ void print_smc_table(std::ostream& out, const Vector& SMC, const NameList& names
 
 // "Iteration Details for" in columns 1-21, m in 23-24, " Factors" in 25-32.
 void print_iteration_heading(std::ostream& out, int m) {
-  print_boxed_heading(out, "Iteration Details for " + format_I(m, 2) + " Factors");
+  print_boxed_heading(out, "Iteration Details for " + fitted_I(m, 2) + " Factors");
   write_free(out, {});
 }
 
@@ -58,8 +58,8 @@ bool starting_point(int k, const Vector& R, const Vector& SMC, int p, int m, Vec
 void print_discrepancy_details(std::ostream& out, double F1, double F2) {
   print_boxed_heading(out, "Discrepancy Function Details");
   write_free(out, {});
-  write_formatted(out, "(A4,F16.8)", {std::string("F1: "), F1});
-  write_formatted(out, "(A4,F16.8)", {std::string("F2: "), F2});
+  write_formatted(out, "(A4,F16.8)", {std::string("F1: "), F1}, Overflow::fit);
+  write_formatted(out, "(A4,F16.8)", {std::string("F2: "), F2}, Overflow::fit);
   write_free(out, {});
 }
 

@@ -36,11 +36,14 @@ void write_table_head(std::ostream& out, double F_old, double G0) {
                   {std::string("Iter"), std::string("Disc Fun"), std::string("Max Grad"), std::string("Step"),
                    std::string("NSH"), std::string("NZP"), std::string("POB")});
   write_dash_line(out);
-  write_formatted(out, "(I5,F20.12,F11.7)", {0, F_old, G0});
+  write_formatted(out, "(I5,F20.12,F11.7)", {0, F_old, G0}, Overflow::fit);
 }
 
+// G is the most negative double when no variable is free: no gradient, and
+// its field shows asterisks.
 void write_table_row(std::ostream& out, int k, double F_old, double G, double step, int NSH, int NZP, int POB) {
-  write_formatted(out, "(I5,F20.12,F11.7,ES8.1E1,3I4)", {k, F_old, G, step, NSH, NZP, POB});
+  const std::string gradient = G == std::numeric_limits<double>::lowest() ? std::string(11, '*') : fitted_F(G, 11, 7);
+  write_formatted(out, "(I5,F20.12,A,ES8.1E1,3I4)", {k, F_old, gradient, step, NSH, NZP, POB}, Overflow::fit);
 }
 
 // PsiCopy = Psi + step Delta on the free variables, Psi elsewhere.

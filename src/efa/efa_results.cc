@@ -83,7 +83,8 @@ void print_unique_variances(std::ostream& out, const Vector& Psi, const NameList
   write_free(out, {});
   const int b = static_cast<int>(std::count_if(Psi.begin(), Psi.end(), [](double x) { return std::abs(x) < kBoundaryPsi; }));
   if (b == 0) return;
-  write_formatted(out, "(A,I2,A)", {std::string(" * WARNING: "), b, std::string(" Unique Variance(s) on Boundary")});
+  write_formatted(out, "(A,I2,A)", {std::string(" * WARNING: "), b, std::string(" Unique Variance(s) on Boundary")},
+                  Overflow::fit);
   if (b >= 2) {
     write_free(out, {std::string(" * With 2 or more unique variances on the boundary,")});
     write_free(out, {std::string(" * note that the solution may not be unique.")});

@@ -76,7 +76,7 @@ int packed_inverse_sqrt(int n, const Vector& s, Vector& r) {
 void TRI(const Vector& a, int n, Vector& u, double& logdet, int& nzero, double& ratio, std::ostream& console) {
   ratio = 1e100;
   if (n < 1) {
-    stop_with_lines(console, " * SUBROUTINE TRI . N =" + format_I(n, 4) + '\n');
+    stop_with_lines(console, " * SUBROUTINE TRI . N =" + fitted_I(n, 4) + '\n');
   }
   logdet = 0.0;
   nzero = 0;

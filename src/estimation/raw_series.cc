@@ -24,8 +24,8 @@ constexpr auto raw_series_fields = [](auto& f, auto& x, int NT, int p) { f.field
 // silently incomplete.
 [[noreturn]] void raw_read_error(std::ostream& report, std::ostream& console, const RawBlockLabel& label,
                                  const std::string& cause) {
-  const std::string line = "*** Error: cannot read the raw series of data set" + format_I(label.dataset, 5) +
-                           ", individual" + format_I(label.individual, 5) + ": " + cause;
+  const std::string line = "*** Error: cannot read the raw series of data set" + fitted_I(label.dataset, 5) +
+                           ", individual" + fitted_I(label.individual, 5) + ": " + cause;
   stop_with_lines(report, console, line + '\n');
 }
 

@@ -51,7 +51,7 @@ double prepare_parameters(const Layout& lay, Vector& H, Vector& x, const Vector&
   double sum = 0.0;
   for (int t = 1; t <= lay.npar; ++t) {
     if (x(t) < Plo(t) - kBoundSnap || x(t) > Pup(t) + kBoundSnap) {
-      call_error(report, " INCORRECT BOUNDS ON PARAMETER " + format_I(t, 3) + "  " + format_G(Plo(t), 12, 4) +
+      call_error(report, " INCORRECT BOUNDS ON PARAMETER " + fitted_I(t, 3) + "  " + format_G(Plo(t), 12, 4) +
                              " < " + format_G(x(t), 12, 4) + " < " + format_G(Pup(t), 12, 4));
     }
     if (x(t) <= Plo(t) + kBoundSnap) x(t) = Plo(t);
@@ -62,7 +62,7 @@ double prepare_parameters(const Layout& lay, Vector& H, Vector& x, const Vector&
     if (x(t) == Pup(t)) INB(t) = 1;
     const double diagonal = at(H, t, t);
     if (diagonal < 0.0) {
-      call_error(report, " " + format_I(t, 4) + "TH DIAGONAL ELEMENT OF INFORMATION MATRIX" + " < 0 : " +
+      call_error(report, " " + fitted_I(t, 4) + "TH DIAGONAL ELEMENT OF INFORMATION MATRIX" + " < 0 : " +
                              format_G(diagonal, 12, 4));
     }
     V(t) = std::max(diagonal, kBoundSnap);
@@ -76,7 +76,7 @@ void prepare_constraints(const Layout& lay, Vector& H, const Vector& Plo, const 
   for (int c = lay.npar + 1; c <= lay.n - 1; ++c) {
     INA(c) = Plo(c) == Pup(c) ? 0 : -1;
     if (Plo(c) > 0.0 || Pup(c) < 0.0) {
-      call_error(report, " INCORRECT BOUNDS ON LAGRANGE MULTIPLIER" + format_I(c, 3) + "  " +
+      call_error(report, " INCORRECT BOUNDS ON LAGRANGE MULTIPLIER" + fitted_I(c, 3) + "  " +
                              format_G(Plo(c), 12, 4) + " < " + format_G(Pup(c), 12, 4));
     }
     INB(c) = 0;
@@ -264,7 +264,7 @@ void STPCON(Vector& H, Vector& D, Vector& x, const Vector& Plo, const Vector& Pu
             StpconCounters& counters, IntVector& INA, IntVector& INB, std::ostream& report) {
   const Layout lay{n, nc, n - 1 - nc};
   if (lay.npar < 0 || nc < 0) {
-    call_error(report, " NEGATIVE NO. OF PARAMETERS OR CONSTRAINTS:  " + format_I(lay.npar, 5) + format_I(nc, 5));
+    call_error(report, " NEGATIVE NO. OF PARAMETERS OR CONSTRAINTS:  " + fitted_I(lay.npar, 5) + fitted_I(nc, 5));
   }
   assert(H.size() == n * (n + 1) / 2 && x.size() >= lay.npar && Plo.size() >= n - 1 && Pup.size() >= n - 1);
   D.assign(n, 0.0);

@@ -66,7 +66,7 @@ void standardize_factor_process(int m, int p, int q, int psi_diagonal, Vector& d
       s(i) = std::sqrt(phi_zero);
     } else {
       s(i) = 1.0;
-      notes.report << " Note: The implied variance of factor" << format_I(i, 4) << " is not positive ("
+      notes.report << " Note: The implied variance of factor" << fitted_I(i, 4) << " is not positive ("
                    << format_E(phi_zero, 12, 4) << "); the factor is left unscaled.\n";
     }
   }

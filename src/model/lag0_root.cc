@@ -13,7 +13,7 @@
 void TRI(double tolerance, const Vector& A, int N, Vector& T, double& det, int& nzero, double& rmin,
          std::ostream& report) {
   if (N <= 0) {
-    stop_with_lines(report, " SUBROUTINE TRI . N =" + format_I(N, 4) + '\n');
+    stop_with_lines(report, " SUBROUTINE TRI . N =" + fitted_I(N, 4) + '\n');
   }
   assert(A.size() == packed_size(N));
   T.assign(packed_size(N), 0.0);

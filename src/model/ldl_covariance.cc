@@ -52,8 +52,8 @@ void covariance_from_ldl(int kind, Vector& d, const Vector& l, Matrix& S, const 
   }
   if (count > 0 && print_request != nullptr && print_request->printtype == kPrintLevelTrace &&
       !note_opening(kind).empty()) {
-    write_note(*print_request, note_opening(kind) + format_I(n, 3) + " by " + format_I(n, 3) + "):   " +
-                                   format_I(count, 3) + " Zero eigenvalue(s)");
+    write_note(*print_request, note_opening(kind) + fitted_I(n, 3) + " by " + fitted_I(n, 3) + "):   " +
+                                   fitted_I(count, 3) + " Zero eigenvalue(s)");
   }
   // S = L (diag(d) L'): S(a, b) = sum_t L(a, t) (L(b, t) d(t)), the element
   // of diag(d) L' formed where it is used. The iteration calls this at every
@@ -149,7 +149,7 @@ void make_positive_definite(int n, const Vector& S, Vector& d, Vector& l, int ki
   }
   if (flag == -1 && print_request != nullptr && print_request->printtype == kPrintLevelTrace &&
       !note_opening(kind).empty()) {
-    write_note(*print_request, note_opening(kind) + format_I(n, 3) + " by " + format_I(n, 3) +
+    write_note(*print_request, note_opening(kind) + fitted_I(n, 3) + " by " + fitted_I(n, 3) +
                                    ") was indefinite and has been made positive definite by modifying the LDL' "
                                    "decomposition.");
   }

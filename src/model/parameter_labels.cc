@@ -17,12 +17,12 @@ std::string label(std::string text) {
 }
 
 std::string weight_label(char matrix, int l, int i, int j) {
-  return label(std::string(1, matrix) + format_I(l, 1) + ":" + format_I(i, 2) + "," + format_I(j, 2));
+  return label(std::string(1, matrix) + fitted_I(l, 1) + ":" + fitted_I(i, 2) + "," + fitted_I(j, 2));
 }
 
-std::string pair_label(const char* head, int i, int j) { return label(head + format_I(i, 4) + format_I(j, 4)); }
+std::string pair_label(const char* head, int i, int j) { return label(head + fitted_I(i, 4) + fitted_I(j, 4)); }
 
-std::string index_label(const char* head, int i) { return label(head + format_I(i, 3)); }
+std::string index_label(const char* head, int i) { return label(head + fitted_I(i, 3)); }
 
 // Row i and column j of element p of a strict lower triangle held row by row.
 void strict_lower_position(int p, int& i, int& j) {
@@ -43,7 +43,7 @@ void write_integers(std::ostream& out, const std::vector<int>& values) {
 
 void write_values(std::ostream& out, const std::vector<double>& values, const std::string& format) {
   std::vector<FormatItem> items(values.begin(), values.end());
-  write_formatted(out, format, items);
+  write_formatted(out, format, items, Overflow::fit);
 }
 
 void write_values(std::ostream& out, const std::vector<double>& values) {

@@ -76,7 +76,7 @@ void write_rows(std::ostream& report, const Matrix& X) {
   for (int i = 1; i <= X.rows(); ++i) {
     std::vector<FormatItem> row;
     for (int j = 1; j <= X.cols(); ++j) row.emplace_back(X(i, j));
-    write_formatted(report, format, row);
+    write_formatted(report, format, row, Overflow::fit);
   }
 }
 

@@ -15,7 +15,7 @@ namespace {
 constexpr double kBracketOffset = 0.05;
 
 void write_progress_line(std::ostream& console, double FunVal) {
-  console << "+* Function Value:" << format_F(FunVal, 18, 12) << '\n';
+  console << "+* Function Value:" << fitted_F(FunVal, 18, 12) << '\n';
 }
 
 }  // namespace

@@ -101,9 +101,14 @@ void write_trace_head(std::ostream& trace) {
   write_trace_dash_line(trace);
 }
 
+// A cycle without pairs has no smallest change and no fewest brackets:
+// their fields show asterisks.
 void write_trace_line(std::ostream& trace, int cycle, double FunVal, const CycleStatistics& stats) {
-  write_formatted(trace, "(I6,3F16.12,2I6)",
-                  {cycle, FunVal, stats.MinDelta, stats.MaxDelta, stats.BMin, stats.BMax});
+  const bool no_pair = stats.BMin == INT_MAX;
+  const std::string MinDelta = no_pair ? std::string(16, '*') : fitted_F(stats.MinDelta, 16, 12);
+  const std::string BMin = no_pair ? std::string(6, '*') : fitted_I(stats.BMin, 6);
+  write_formatted(trace, "(I6,F16.12,A,F16.12,A,I6)", {cycle, FunVal, MinDelta, stats.MaxDelta, BMin, stats.BMax},
+                  Overflow::fit);
 }
 
 void write_switch_message(std::ostream& trace) {

@@ -1,6 +1,5 @@
 #include "run/analysis_details.h"
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -24,8 +23,9 @@ void text_line(std::ostream& out, const std::string& label, const std::string& v
   out << pad_to(label, 30) << pad_to(value, static_cast<std::size_t>(width)) << '\n';
 }
 
+// Numbers too wide for their fields widen them (at the end of their lines).
 void number_line(std::ostream& out, const std::string& label, int value) {
-  out << pad_to(label, 30) << format_I(value, 4) << '\n';
+  out << pad_to(label, 30) << fitted_I(value, 4) << '\n';
 }
 
 void bootstrap_text_line(std::ostream& out, const std::string& label, const std::string& value) {
@@ -33,7 +33,7 @@ void bootstrap_text_line(std::ostream& out, const std::string& label, const std:
 }
 
 void bootstrap_number_line(std::ostream& out, const std::string& label, int value) {
-  out << pad_to(label, 30) << std::string(5, ' ') << format_I(value, 5) << '\n';
+  out << pad_to(label, 30) << std::string(5, ' ') << fitted_I(value, 5) << '\n';
 }
 
 // Eight names to a line, each in 8 columns followed by 2 blanks.
@@ -83,7 +83,7 @@ void print_weights(std::ostream& out, const Vector& weights) {
   std::string line;
   for (int k = 1; k <= weights.size(); ++k) {
     if (line.empty()) line = pad_to("Weights are ", 25);
-    line += format_F(weights(k), 10, 3);
+    line += fitted_F(weights(k), 10, 3);
     if (k % kWeightsPerLine == 0 || k == weights.size()) {
       out << line << '\n';
       line.clear();
@@ -105,7 +105,7 @@ void print_rotation_settings(RunState& run, ModelSpecification& s) {
   s.rot_criterion_name = pad_to(name, 20);
   text_line(out, "Rotation criterion", name);
   if (s.rot_criterion == kCrawfer || s.rot_criterion == kGeomin)
-    out << pad_to("Kappa is ", 25) << format_F(s.rotate_parameter, 10, 3) << '\n';
+    out << pad_to("Kappa is ", 25) << fitted_F(s.rotate_parameter, 10, 3) << '\n';
   if (s.rot_criterion == kEparsimax) print_weights(out, s.RegWeight);
   gap(out, 3);
 }
@@ -196,9 +196,7 @@ void print_model_part(RunState& run, int model) {
 
 std::string seed_text(int rseed) {
   if (rseed == kDefaultToClock) return "Machine Generated";
-  // Seeds wider than the 4-column field are shown whole rather than as stars.
-  const int width = std::max(4, static_cast<int>(std::to_string(rseed).size()));
-  return format_I(rseed, width);
+  return fitted_I(rseed, 4);
 }
 
 const char* interval_name(int citype) {
@@ -236,7 +234,7 @@ void print_bootstrap_part(RunState& run) {
   gap(out, 3);
   bootstrap_text_line(out, "Random Seeds: ", seed_text(b.RSEED));
   gap(out, 3);
-  out << pad_to("Confidence Intervals: ", 30) << std::string(5, ' ') << format_I(b.CILEVEL, 3) << " % "
+  out << pad_to("Confidence Intervals: ", 30) << std::string(5, ' ') << fitted_I(b.CILEVEL, 3) << " % "
       << pad_to(interval_name(b.CITYPE), 30) << '\n';
   gap(out, 3);
   const int requested_test = b.BOOTTEST;

@@ -329,7 +329,8 @@ void echo_options(std::ostream& report, const ModelSpecification& s, const Itera
                       std::string("   outbina"), s.outbina});
   write_formatted(report, "(A,I4,2X,A,I4,2X,A,I4,2X,A,I4)",
                   {std::string("ISTEPGS="), it.ISTEPGS, std::string("ISTEPGN="), it.ISTEPGN,
-                   std::string("NSTOPGS="), it.NSTOPGS, std::string("NSTOPGN="), it.NSTOPGN});
+                   std::string("NSTOPGS="), it.NSTOPGS, std::string("NSTOPGN="), it.NSTOPGN},
+                  Overflow::fit);
   write_formatted(report, "(A,E12.4)", {std::string("RMinGS="), it.RMINGS});
 }
 

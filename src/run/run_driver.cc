@@ -135,7 +135,7 @@ void summarize_and_test(RunState& run, RunServices& services) {
   open_side_file(run, kSampleExportUnit);
   open_side_file(run, kBootstrapExportUnit);
   for (int d = 1; d <= run.boot.ISAMPLE; ++d) {
-    write_formatted(run.console(), "(' Compute bootstrap standard errors',5X,I5)", {d});
+    write_formatted(run.console(), "(' Compute bootstrap standard errors',5X,I5)", {d}, Overflow::fit);
     services.summarize_dataset(run);
   }
   rewind_unit(run, kSampleResultsUnit);

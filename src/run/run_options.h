@@ -51,6 +51,7 @@ struct BootstrapOptions {
   int GENMAN = 0;     // default 2
   int BOOTTYPE = 0;   // 2 parametric (PB), 1 moving block (MBB); default 2
   int BLOCKLEN = 0;   // default -10: completed by the reader
+  bool blocklen_is_default = false;  // true once the reader completed BLOCKLEN
   int BNUMBER = 0;    // default 1000
   int MBBOPT = 0;     // default 1
   int KILLFILE = 0;   // default 1

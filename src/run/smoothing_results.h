@@ -22,7 +22,6 @@ struct SmoothingResults {
   Vector ndpcoef_global_store;          // (K(K + 1)): coefficients of T, stage after stage
   Vector ppcoef_global_store;           // (K(K + 1)): coefficients of T', each stage's block ending in 0
   int fitted_stages = 0;                // stages 1..fitted_stages fitted; the others failed (their entries 0)
-  bool search_left_finite_range = false;  // a stage's iteration met an objective not finite or beyond 1e50
   int aic_choice = 0;                   // stage chosen by AIC, counted from 0
   int bic_choice = 0;                   // stage chosen by BIC, counted from 0
 };

@@ -1,12 +1,16 @@
 #include "run/specification_checks.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "util/fatal_stop.h"
 #include "util/fortran_format.h"
+#include "util/name_list.h"
+#include "util/text_file.h"
 
 namespace {
 
@@ -24,15 +28,52 @@ void require(RunState& run, bool holds, const std::string& option, long long val
 // The VALPAR2 that a smoothing target reads as a scale divides the sample:
 // the normal target reads it (with VALPAR1) only when both are given, the
 // gamma target whenever it is given; the beta target reads it as a bound.
+// The sample is multiplied by its reciprocal, which overflows below
+// 1 / DBL_MAX (about 5.6e-309): every standardised value would be infinite.
+// A scale that is finite but far from a quantity's spread is that
+// quantity's, not the option's, and the smoothing reports it.
 void check_target_scale(RunState& run, int target, const char* role) {
   const SmoothingControl& sm = run.smoothing;
   if (sm.valpar_given[1] != 1) return;
-  if (target == kNormalTarget && sm.valpar_given[0] == 1 && !(sm.VALPAR2 > 0.0))
-    refuse(run, "The option VALPAR2 is " + number_text(sm.VALPAR2) + "; the standard deviation of the normal target of " +
-                    role + " must be positive.");
-  if (target == kGammaTarget && sm.VALPAR2 == 0.0)
-    refuse(run, "The option VALPAR2 is 0; the scale of the gamma target of " + std::string(role) +
-                    " must be positive.");
+  const bool reads_scale = target == kGammaTarget || (target == kNormalTarget && sm.valpar_given[0] == 1);
+  if (!reads_scale) return;
+  const std::string what = target == kGammaTarget ? "the scale of the gamma target of " :
+                                                    "the standard deviation of the normal target of ";
+  if (!(sm.VALPAR2 > 0.0))
+    refuse(run, "The option VALPAR2 is " + number_text(sm.VALPAR2) + "; " + what + role + " must be positive.");
+  if (!std::isfinite(1.0 / sm.VALPAR2))
+    refuse(run, "The option VALPAR2 is " + number_text(sm.VALPAR2) + "; " + what + role +
+                    " must be at least " + number_text(1.0 / std::numeric_limits<double>::max()) +
+                    ", since the values are multiplied by its reciprocal, which is not finite below.");
+}
+
+void require_target_code(RunState& run, const char* option, int code, const char* use) {
+  require(run, code == kNormalTarget || code == kGammaTarget || code == kBetaTarget, option, code,
+          std::string(use) + " a target distribution: 1 (normal), 2 (gamma) or 3 (beta)");
+}
+
+// The moving blocks are drawn from the raw series the observed-data fits
+// store; lagged correlation matrices have no series, and ordinal series are
+// not stored as raw series, nor would their blocks give polychoric samples.
+void require_raw_series(RunState& run, int dtype) {
+  if (dtype == kRawData) return;
+  refuse(run, std::string("The option BOOTTYPE is MBB; the moving-block bootstrap resamples raw series (DATA = "
+                          "RAW), and DATA = ") +
+                  (dtype == kCorrelationData
+                       ? "COR gives lagged correlation matrices, which hold no series to resample"
+                       : "POLYCHOR gives ordinal series, which it neither keeps as raw series nor turns into "
+                         "polychoric correlations") +
+                  ". Use the parametric bootstrap (BOOTTYPE = PB).");
+}
+
+// BLOCKLEN as the user gave it, or its default, named as the default.
+void require_block_length(RunState& run, bool holds, const std::string& rule) {
+  if (holds) return;
+  const BootstrapOptions& b = run.boot;
+  if (!b.blocklen_is_default) refuse(run, "The option BLOCKLEN is " + std::to_string(b.BLOCKLEN) + "; " + rule + ".");
+  refuse(run, "The option BLOCKLEN is not given, and its default, the integer part of NT^(1/3) plus 1, is " +
+                  std::to_string(b.BLOCKLEN) + " for NT = " + std::to_string(run.model1.nt) + "; " + rule +
+                  ". Give a BLOCKLEN that does.");
 }
 
 void check_group(RunState& run, const char* paragraph, int group) {
@@ -150,6 +191,21 @@ void check_switches_and_bounds(RunState& run, const ModelSpecification& s) {
   require_real(run, s.MERRORBL >= 0.0, "MERRORBL", s.MERRORBL, "it must be at least 0");
 }
 
+// A deletion in the first model would shrink the matrices it stores for the
+// second model, which reads them at its own MV.
+void refuse_first_model_deletion(RunState& run, const ModelSpecification& s) {
+  const ModelSpecification& first = run.model1;
+  if (first.fatype != kExploratory || first.nsubject != 1 || first.Deleted_variables.empty()) return;
+  std::string names;
+  for (int i = 1; i <= first.Deleted_variables.size(); ++i)
+    if (first.Deleted_variables(i) != 0) names += (names.empty() ? "" : ", ") + name_or_number(first.mnames, i);
+  if (names.empty()) return;
+  refuse(run, "The DMNAMES paragraph of model 1 deletes " + names +
+                  ", but the nested-model test (BOOTTEST = 2) fits model 2 to model 1's lagged matrices with all of "
+                  "model 2's MV = " + std::to_string(s.mv) +
+                  " variables. Leave the variable out of the data and of both models.");
+}
+
 void check_second_model_agrees(RunState& run, ModelSpecification& s) {
   const ModelSpecification& first = run.model1;
   require(run, s.dtype == kCorrelationData, "DATA", s.dtype,
@@ -163,6 +219,7 @@ void check_second_model_agrees(RunState& run, ModelSpecification& s) {
                     std::to_string(s.NLCF) + ", NLAG = " + std::to_string(s.nlag) + ", NAR + NMA = " +
                     std::to_string(s.nar + s.nma) + "), but the first model's stored matrices hold lags 0 to " +
                     std::to_string(lags_read(first)) + ".");
+  refuse_first_model_deletion(run, s);
   s.outbina = 0;
 }
 
@@ -226,6 +283,27 @@ void check_model_options(RunState& run, int model) {
   if (model == 2) check_second_model_agrees(run, s);
 }
 
+void check_fixed_weights(RunState& run, int model, const PatternHeads& heads) {
+  const ModelSpecification& s = run.spec(model);
+  if (s.fatype != kConfirmatory) return;
+  const auto check = [&](const char* weight, const std::array<std::string, kMaxWeightOrder>& lag_heads, int order,
+                         const IntMatrix3& fix, const Matrix3& val) {
+    for (int l = 1; l <= order; ++l)
+      for (int i = 1; i <= s.nf; ++i)
+        for (int j = 1; j <= s.nf; ++j) {
+          if (fix(l, i, j) != kFixFixed || std::isfinite(val(l, i, j) * val(l, i, j))) continue;
+          refuse(run, "The " + trim_trailing_blanks(lag_heads[static_cast<std::size_t>(l - 1)]) +
+                          " paragraph of model " + std::to_string(model) + " fixes the " + weight + " (" +
+                          std::to_string(i) + ", " + std::to_string(j) + ") at " + number_text(val(l, i, j)) +
+                          "; a fixed AR or MA weight must be at most 1.34e154 in magnitude, since the fit's "
+                          "equations for the factor covariances multiply each weight by itself, and the square of "
+                          "a larger one is beyond the largest number the program can hold.");
+        }
+  };
+  check("AR weight", heads.ar, s.nar, s.Afix, s.Aval);
+  check("MA weight", heads.ma, s.nma, s.Bfix, s.Bval);
+}
+
 void check_target_marks_cells(RunState& run, int model) {
   const ModelSpecification& s = run.spec(model);
   for (int j = 1; j <= s.mtarget.cols(); ++j)
@@ -244,19 +322,20 @@ void check_bootstrap_options(RunState& run) {
     if (s.nt >= 1) require_lags_below_nt(run, s, "the simulated samples");
   }
   if (b.BOOTTYPE == kMovingBlockBootstrap) {
+    require_raw_series(run, s.dtype);
     require(run, b.MBBOPT == kConcatenatedBlocks || b.MBBOPT == kBlockLaggedProducts, "MBBOPT", b.MBBOPT, "it must be 1 or 2");
     // A block with a single possible start is the same stretch of the
     // series in every sample: a block as long as the series resamples
     // nothing, and every sample would be the data.
-    require(run, b.BLOCKLEN >= 1 && b.BLOCKLEN <= s.nt - 1, "BLOCKLEN", b.BLOCKLEN,
-            "it must be within 1..NT - 1 = " + std::to_string(s.nt - 1) +
-                ", so that a block has at least two possible starts");
+    require_block_length(run, b.BLOCKLEN >= 1 && b.BLOCKLEN <= s.nt - 1,
+                         "it must be within 1..NT - 1 = " + std::to_string(s.nt - 1) +
+                             ", so that a block has at least two possible starts");
     // The blocks' partners reach as far as the last lag the fits read.
     if (b.MBBOPT == kBlockLaggedProducts)
-      require(run, b.BLOCKLEN + lags_read(s) <= s.nt - 1, "BLOCKLEN", b.BLOCKLEN,
-              "with MBBOPT = 2, BLOCKLEN + " + std::to_string(lags_read(s)) +
-                  " (the largest lag of NLAG, NAR + NMA and NLCF) must be below NT = " + std::to_string(s.nt) +
-                  ", so that a block has at least two possible starts");
+      require_block_length(run, b.BLOCKLEN + lags_read(s) <= s.nt - 1,
+                           "with MBBOPT = 2, BLOCKLEN + " + std::to_string(lags_read(s)) +
+                               " (the largest lag of NLAG, NAR + NMA and NLCF) must be below NT = " +
+                               std::to_string(s.nt) + ", so that a block has at least two possible starts");
   }
   // With one individual the separate fit is the simultaneous fit.
   if (b.BOOTTEST == kIndividualDifferencesTest)
@@ -265,6 +344,10 @@ void check_bootstrap_options(RunState& run) {
   require(run, b.CILEVEL == 90 || b.CILEVEL == 95, "CILEVEL", b.CILEVEL, "it must be 90 or 95");
   require(run, sm.CIORDER >= 1 && sm.CIORDER <= 7, "CIORDER", sm.CIORDER, "it must be within 1..7");
   require(run, sm.FORDER >= 1 && sm.FORDER <= 7, "FORDER", sm.FORDER, "it must be within 1..7");
+  if (b.CITYPE == kDensityIntervals)
+    require_target_code(run, "CITARGET", sm.CITARGET, "the density-based limits (CITYPE = DENSITY) need");
+  if (bootstrap_test_requested(b.BOOTTEST))
+    require_target_code(run, "FTARGET", sm.FTARGET, "the smoothing of the bootstrap test statistics needs");
   if (b.CITYPE == kDensityIntervals) check_target_scale(run, sm.CITARGET, "the density-based limits (CITARGET)");
   if (bootstrap_test_requested(b.BOOTTEST)) check_target_scale(run, sm.FTARGET, "the bootstrap test (FTARGET)");
 }

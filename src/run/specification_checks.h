@@ -3,6 +3,7 @@
 // array is sized by them or any fit relies on them. Each refusal writes one
 // report line that names the option (or paragraph) and its value, "Error
 // Stop, Look at your output file" on the console, and stops the run.
+#include "run/pattern_notes.h"
 #include "run/run_state.h"
 
 // The lagged matrices of one individual over lags 0..K form a block-Toeplitz
@@ -45,20 +46,31 @@ void check_sizes_unchanged(RunState& run, int model, const ModelSpecification& b
 // NSTOPGN, RTOL, RMINGS and a
 // moving-block bootstrap's NT, for model 2 its agreement with model 1
 // (DATA = COR, same NSUB, no lag beyond those model 1's stored matrices
-// hold). Model 2's OUTBINA becomes 0.
+// hold, no DMNAMES deletion in model 1, which would store fewer variables
+// than model 2 reads). Model 2's OUTBINA becomes 0.
 void check_model_options(RunState& run, int model);
+
+// The fixed AR and MA weights of a confirmatory model, which the paragraphs
+// in heads gave: the fit's equations for the factor covariances multiply
+// every weight by itself, so a weight whose square is not a finite number
+// (one beyond about 1.34e154 in magnitude) leaves no fit value to minimise.
+// The refusal names the model, the paragraph, the cell and its value.
+void check_fixed_weights(RunState& run, int model, const PatternHeads& heads);
 
 // A TARGET rotation needs a loading target with at least one given cell.
 void check_target_marks_cells(RunState& run, int model);
 
 // The options the bootstrap relies on, once the details print has settled
 // BOOTTYPE: BNUMBER at least 5, GENMAN 2..4 and every lag the fits read
-// below a given NT (parametric: its samples have NT occasions), MBBOPT 1..2 and
-// BLOCKLEN within 1..NT - 1 (moving blocks, at least two block starts;
-// BLOCKLEN + the largest lag read below NT for MBBOPT 2), NSUB at least 2
-// for BOOTTEST 3, CILEVEL 90 or 95, CIORDER and FORDER within 1..7, and a
+// below a given NT (parametric: its samples have NT occasions), raw data,
+// MBBOPT 1..2 and BLOCKLEN within 1..NT - 1 (moving blocks, at least two
+// block starts; BLOCKLEN + the largest lag read below NT for MBBOPT 2; a
+// BLOCKLEN the reader completed is named as the default), NSUB at least 2
+// for BOOTTEST 3, CILEVEL 90 or 95, CIORDER and FORDER within 1..7, a
+// target code 1..3 for the smoothing in use (CITARGET with CITYPE =
+// DENSITY, FTARGET with a bootstrap test), and a
 // given VALPAR2 that the smoothing target in use (CITARGET with CITYPE =
 // DENSITY, FTARGET with a bootstrap test) would divide by: a normal standard
-// deviation (given with VALPAR1) that is not positive, a gamma scale of 0 (a
-// negative one is refused where the target is fitted).
+// deviation (given with VALPAR1) or a gamma scale that is not positive, or
+// whose reciprocal is not finite.
 void check_bootstrap_options(RunState& run);

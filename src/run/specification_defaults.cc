@@ -87,6 +87,7 @@ void create_exploratory_patterns(ModelSpecification& s) {
 void complete_block_length(BootstrapOptions& b, int nt) {
   if (b.BLOCKLEN != kBlockLengthNotGiven || b.BOOTTYPE != kMovingBlockBootstrap) return;
   b.BLOCKLEN = static_cast<int>(std::pow(static_cast<double>(nt), 1.0 / 3.0)) + 1;
+  b.blocklen_is_default = true;
 }
 
 }  // namespace

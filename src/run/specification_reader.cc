@@ -335,6 +335,7 @@ void read_input_specification(RunState& run, int model) {
   if (spec.options_seen == 0)
     refuse_paragraph(run, "The paragraphs of model " + std::to_string(model) + " have no OPTIONS line.");
   check_model_options(run, model);
+  check_fixed_weights(run, model, state.pattern_heads);
   complete_model_specification(run, model);
   note_pattern_cells(run, model, state.pattern_heads);
 }

@@ -1,5 +1,6 @@
 #include "util/fortran_format.h"
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -195,12 +196,102 @@ std::string exported_number(double x, int w, int d) {
 }
 
 // ---------------------------------------------------------------------------
+// Fields that keep their number
+
+namespace {
+
+constexpr int kIntegerRoom = 20;      // any long long with its sign
+constexpr int kShortWordRoom = 4;     // "-Inf": the non-finite words that widen a field
+constexpr int kWideRealRoom = 8;      // beyond d + e: the sign, "0.", "E+" and three exponent digits
+constexpr int kFewestExponentDigits = 2;
+constexpr long kCarriedDigits = 15;   // decimal digits a double always carries
+
+enum class Edit { I, F, E, ES, G, A };
+
+// A field too narrow for its number holds nothing but asterisks.
+bool overflowed(std::string_view field) { return field.find('*') != std::string_view::npos; }
+
+std::string without_leading_blanks(const std::string& field) {
+  const std::size_t first = field.find_first_not_of(' ');
+  return first == std::string::npos ? field : field.substr(first);
+}
+
+// A number that does not fit its field keeps a blank before it, so that it
+// stays apart from what precedes it on the record: the field widens to that
+// blank and the number's own text, w characters at least.
+std::string widened(const std::string& field, int w) {
+  const std::string text = " " + without_leading_blanks(field);
+  return right_align(text, std::max(w, static_cast<int>(text.size())));
+}
+
+std::string integer_field(long long value, int w, int m, Overflow overflow) {
+  const std::string field = format_I(value, w, m);
+  if (overflow == Overflow::asterisks || !overflowed(field)) return field;
+  return widened(format_I(value, kIntegerRoom + std::max(m, 0), m), w);
+}
+
+std::string real_field(Edit what, double x, int w, int d, int e) {
+  switch (what) {
+    case Edit::F: return format_F(x, w, d);
+    case Edit::E: return format_E(x, w, d, e);
+    case Edit::ES: return format_ES(x, w, d, e);
+    default: assert(what == Edit::G); return format_G(x, w, d, e);
+  }
+}
+
+// The first form that fits a w-character field, tried in w - 1 characters
+// behind a blank, then in all w; empty when none does.
+template <typename Form>
+std::string first_fitting(int w, int most, int fewest, Form form) {
+  for (int room = w - 1; room <= w; ++room) {
+    if (room < 1) continue;
+    for (int k = most; k >= fewest; --k) {
+      const std::string field = form(room, k);
+      if (!overflowed(field)) return std::string(static_cast<std::size_t>(w - room), ' ') + field;
+    }
+  }
+  return std::string();
+}
+
+// An F field too narrow for x: fewer decimals, else the exponent form, else
+// a wider field. One significant digit says too little, and an F form longer
+// than the digits a double carries shows digits that mean nothing.
+std::string fitted_fixed(double x, int w, int d) {
+  std::string field = first_fitting(w, d - 1, 1, [x](int room, int k) { return format_F(x, room, k); });
+  if (!field.empty()) return field;
+  const int digits = std::max(d, kFewestExponentDigits);
+  field = first_fitting(w, digits, kFewestExponentDigits, [x](int room, int k) { return format_E(x, room, k); });
+  if (!field.empty()) return field;
+  const std::string fixed = without_leading_blanks(format_F(x, d + static_cast<int>(kFixedRoom), d));
+  const auto fixed_digits = std::count_if(fixed.begin(), fixed.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (fixed_digits <= kCarriedDigits) return widened(fixed, w);
+  return widened(format_E(x, digits + kWideRealRoom, digits), w);
+}
+
+std::string fitted_real(Edit what, double x, int w, int d, int e, Overflow overflow) {
+  std::string field = real_field(what, x, w, d, e);
+  if (overflow == Overflow::asterisks || !overflowed(field)) return field;
+  if (!std::isfinite(x)) return widened(format_non_finite(x, kShortWordRoom), w);
+  if (what == Edit::F) return fitted_fixed(x, w, d);
+  const int wide = d + e + kWideRealRoom;
+  field = real_field(what, x, wide, d, e);
+  // Ee may hold too few exponent digits, which no width mends.
+  if (overflowed(field)) field = real_field(what, x, wide, d, 0);
+  return widened(field, w);
+}
+
+}  // namespace
+
+std::string fitted_I(long long value, int w) { return integer_field(value, w, -1, Overflow::fit); }
+
+std::string fitted_F(double x, int w, int d) { return fitted_real(Edit::F, x, w, d, 0, Overflow::fit); }
+
+// ---------------------------------------------------------------------------
 // Format strings
 
 namespace {
 
 enum class NodeKind { data, literal, skip, tab, slash, group };
-enum class Edit { I, F, E, ES, G, A };
 
 // One element of a parsed format. Data descriptors carry their edit and
 // w, d, e (or m for I); a group carries its children.
@@ -372,8 +463,9 @@ class FormatParser {
 // followed by '\n'. Each record is made in the given text, emptied first.
 class FormatWriter {
  public:
-  FormatWriter(const std::vector<FormatItem>& items, std::string& record, std::ostream* out = nullptr)
-      : items(items), out(out), record(record) {
+  FormatWriter(const std::vector<FormatItem>& items, Overflow overflow, std::string& record,
+               std::ostream* out = nullptr)
+      : items(items), overflow(overflow), out(out), record(record) {
     record.clear();
   }
 
@@ -428,7 +520,7 @@ class FormatWriter {
     return true;
   }
 
-  static std::string edit(const FormatNode& node, const FormatItem& item) {
+  std::string edit(const FormatNode& node, const FormatItem& item) const {
     const Edit what = node.descriptor;
     if (const auto* text = std::get_if<std::string>(&item)) {
       assert((what == Edit::A || what == Edit::G) && "a text item under a numeric edit descriptor");
@@ -436,18 +528,12 @@ class FormatWriter {
     }
     assert(what != Edit::A && "a number under an A edit descriptor");
     if (const auto* integer = std::get_if<int>(&item)) {
-      if (what == Edit::I || what == Edit::G) return format_I(*integer, node.w, what == Edit::I ? node.d : -1);
-      return edit_real(node, static_cast<double>(*integer));
+      if (what == Edit::I || what == Edit::G)
+        return integer_field(*integer, node.w, what == Edit::I ? node.d : -1, overflow);
+      return fitted_real(what, static_cast<double>(*integer), node.w, node.d, node.e, overflow);
     }
     assert(what != Edit::I && "a real item under an I edit descriptor");
-    return edit_real(node, std::get<double>(item));
-  }
-
-  static std::string edit_real(const FormatNode& node, double x) {
-    if (node.descriptor == Edit::F) return format_F(x, node.w, node.d);
-    if (node.descriptor == Edit::E) return format_E(x, node.w, node.d, node.e);
-    if (node.descriptor == Edit::ES) return format_ES(x, node.w, node.d, node.e);
-    return format_G(x, node.w, node.d, node.e);
+    return fitted_real(what, std::get<double>(item), node.w, node.d, node.e, overflow);
   }
 
   // Writes at the current column, over what a T moved back over; a gap left
@@ -466,6 +552,7 @@ class FormatWriter {
   }
 
   const std::vector<FormatItem>& items;
+  const Overflow overflow;
   std::ostream* const out;
   std::string& record;
   std::size_t next_item = 0;
@@ -494,15 +581,17 @@ const std::vector<FormatNode>& parsed_format(std::string_view format) {
 
 }  // namespace
 
-std::vector<std::string> format_records(std::string_view format, const std::vector<FormatItem>& items) {
+std::vector<std::string> format_records(std::string_view format, const std::vector<FormatItem>& items,
+                                        Overflow overflow) {
   std::string record;
-  return FormatWriter(items, record).run(parsed_format(format));
+  return FormatWriter(items, overflow, record).run(parsed_format(format));
 }
 
-void write_formatted(std::ostream& out, std::string_view format, const std::vector<FormatItem>& items) {
+void write_formatted(std::ostream& out, std::string_view format, const std::vector<FormatItem>& items,
+                     Overflow overflow) {
   // The record keeps its storage from one write to the next.
   static std::string record;
-  FormatWriter(items, record, &out).run(parsed_format(format));
+  FormatWriter(items, overflow, record, &out).run(parsed_format(format));
 }
 
 // ---------------------------------------------------------------------------

@@ -87,7 +87,9 @@ TEST(PrintParameterList, LabelsOfStrictLowerTrianglesAndSpecificParts) {
   EXPECT_EQ(fit.paraname(19), padded("L-Theta   3   2"));
 }
 
-TEST(PrintParameterList, WideIndicesShowAsterisks) {
+// An index too wide for its field widens it: the label still names its
+// element (and stays within its 20 characters).
+TEST(PrintParameterList, WideIndicesKeepTheirDigits) {
   struct Case {
     const char* what;
     TestModelSizes sizes;
@@ -104,9 +106,9 @@ TEST(PrintParameterList, WideIndicesShowAsterisks) {
   many_factors.mv = 100;
   many_factors.nf = 100;
   const Case cases[] = {
-      {"eps index 1000", many_variables, "Epsilon***"},
-      {"AR lag 10", long_ar, "A*: 1, 1"},
-      {"AR row 100", many_factors, "A1:**, 1"},
+      {"eps index 1000", many_variables, "Epsilon 1000"},
+      {"AR lag 10", long_ar, "A 10: 1, 1"},
+      {"AR row 100", many_factors, "A1: 100, 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -123,12 +123,38 @@ TEST(PrintAnalysisDetails, RandomSeedLine) {
   };
   const Case cases[] = {
       {"", "Machine Generated"}, {", RSEED=5000", "5000"}, {", RSEED=37", "  37"},
-      {", RSEED=0", "   0"},  {", RSEED=123456", "123456"},
+      {", RSEED=0", "   0"},  {", RSEED=123456", " 123456"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     auto r = details_of(exploratory(c.options));
     EXPECT_TRUE(has_line(r->output.str(), label("Random Seeds: ") + "     " + c.value));
+  }
+}
+
+TEST(PrintAnalysisDetails, NumbersTooWideForTheirFieldsWidenThem) {
+  // Accepted values wider than their fields (I4, I5 and F10.3): the line
+  // shows the whole number after its label, behind a blank, or in its field
+  // with fewer decimals. BLOCKLEN is printed before the requested test makes
+  // the bootstrap parametric, and is then not checked.
+  struct Case {
+    const char* options;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"NT=10000, NSUB=1, BNUMBER=50", label("Measurement occasions") + " 10000"},
+      {"NT=100, NSUB=10000, BNUMBER=50", label("Number of individuals") + " 10000"},
+      {"NT=100, NSUB=1, BNUMBER=50, SHOCK=-1000", label("representation of the model") + " -1000"},
+      {"NT=100, NSUB=1, BNUMBER=100000", label("Bootstrap Sample Size:") + "      100000"},
+      {"NT=100, NSUB=1, BNUMBER=50, BOOTTYPE=MBB, BOOTTEST=1, BLOCKLEN=123456",
+       label("Block Length:") + "      123456"},
+      {"NT=100, NSUB=1, BNUMBER=50, KAPPA=12345678", pad_to("Kappa is ", 25) + "12345678.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    auto r = details_of("OPTIONS = DATA=RAW, TYPE=1, MV=3, NF=2, NAR=1, NLAG=1, ROT=9, RTYPE=2, " +
+                        std::string(c.options) + ";\nMNAMES = V1, V2, V3;\n***\n");
+    EXPECT_TRUE(has_line(r->output.str(), c.line));
   }
 }
 
@@ -240,6 +266,17 @@ TEST(PrintAnalysisDetails, BootstrapOptionChecks) {
       {", CITYPE=DENSITY, CITARGET=2, VALPAR2=0",
        "The option VALPAR2 is 0; the scale of the gamma target of the density-based limits (CITARGET) must be "
        "positive."},
+      {", CITYPE=DENSITY, CITARGET=2, VALPAR2=-3",
+       "The option VALPAR2 is -3; the scale of the gamma target of the density-based limits (CITARGET) must be "
+       "positive."},
+      // A scale whose reciprocal overflows: every standardised value would be infinite.
+      {", BOOTTEST=1, FTARGET=2, VALPAR2=1E-310",
+       "The option VALPAR2 is 1e-310; the scale of the gamma target of the bootstrap test (FTARGET) must be at least "
+       "5.562684646268003e-309, since the values are multiplied by its reciprocal, which is not finite below."},
+      {", CITYPE=DENSITY, VALPAR1=0, VALPAR2=1E-320",
+       "The option VALPAR2 is 1e-320; the standard deviation of the normal target of the density-based limits "
+       "(CITARGET) must be at least 5.562684646268003e-309, since the values are multiplied by its reciprocal, which "
+       "is not finite below."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
@@ -261,6 +298,8 @@ TEST(PrintAnalysisDetails, BootstrapOptionChecks) {
   EXPECT_NO_THROW(details_of(exploratory(", BOOTTEST=1, VALPAR2=0")));
   EXPECT_NO_THROW(details_of(exploratory(", BOOTTEST=1, FTARGET=3, VALPAR1=-1, VALPAR2=0")));
   EXPECT_NO_THROW(details_of(exploratory(", CITARGET=2, VALPAR2=0")));
+  // The smallest scale whose reciprocal is finite is served.
+  EXPECT_NO_THROW(details_of(exploratory(", CITYPE=DENSITY, CITARGET=2, VALPAR2=5.6E-309")));
   // Lagged correlations need no NT until the parametric samples are drawn
   // from it; given, it bounds their lags as it bounds those of raw series.
   EXPECT_NO_THROW(details_of(confirmatory(", NLAG=5")));

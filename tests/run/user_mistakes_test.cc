@@ -278,6 +278,32 @@ const Mistake kMistakes[] = {
      },
      kOutput | kReport, 1},
 
+    // Smoothing targets that cannot serve what they smooth.
+    {"a gamma scale that is negative", "confirmatory_patterns",
+     [](SpecificationLines& s) {
+       s.replace("KILLFILE=0;", "KILLFILE=0, CITYPE=DENSITY, CITARGET=2, VALPAR2=-1;");
+       return std::string(" The option VALPAR2 is -1; the scale of the gamma target of the density-based limits "
+                          "(CITARGET) must be positive.");
+     },
+     kOutput | kReport, 1},
+    {"a normal SD far beyond the spread of the quantities", "confirmatory_patterns",
+     [](SpecificationLines& s) {
+       s.replace("KILLFILE=0;", "KILLFILE=0, CITYPE=DENSITY, VALPAR1=0.7, VALPAR2=30000;");
+       return std::string(" Data set 1 : density-based limits are unavailable for 30 of the 30 quantities, shown "
+                          "as asterisks (1e+11 in the tou file):\n 30 : their values, standardised by the target, "
+                          "lie beyond what the smoothing can stretch (by exp(10) = 22026 either way) or shift (by "
+                          "10) onto it (a given VALPAR2 far from their spread, or VALPAR1 from their centre)\n");
+     },
+     kOutput, 0},
+    {"a goodness-of-fit test smoothed towards a beta target", "confirmatory_patterns",
+     [](SpecificationLines& s) {
+       s.replace("KILLFILE=0;", "KILLFILE=0, BOOTTEST=1, FTARGET=3;");
+       return std::string(" Data set 1 : no smoothed p values (-1 in the R script's Pvalue), since the first "
+                          "smoothing stage met an objective that is not finite (an infinite density at an end of "
+                          "the target's support; the console's \"A Bug in the program!\")\n");
+     },
+     kOutput, 0},
+
     // Options that the reader's rules ignore.
     {"a misspelt KILLFILE", "exploratory_raw",
      [](SpecificationLines& s) {

@@ -18,7 +18,8 @@
 TEST(PrintTargetComparisonTable, SetsTargetsBesideRotatedValues) {
   // Targets 9.0 and 9.5 are unspecified cells; 8.99 is a number; the marked
   // cell (1, 2) shows "+" although its target is 9.5; values too wide for
-  // their fields turn to asterisks.
+  // their fields keep their digits (fewer decimals, or a blank and all of
+  // them)
   const Matrix T = matrix_by_columns(3, 2, {0.7, 9.0, 8.99, 9.5, -0.25, 123456.7});
   const Matrix L = matrix_by_columns(3, 2, {0.71, 0.02, -0.456, 123.456, -1234.5, 0.1});
   IntVector row_numbers(2);
@@ -30,8 +31,8 @@ TEST(PrintTargetComparisonTable, SetsTargetsBesideRotatedValues) {
             "                F1                 F2    \n"
             "              Tar.   Rot.      Tar.   Rot.\n"
             "VAR1          0.70  0.71        +  123.46\n"
-            "VAR2           ?    0.02      -0.25******\n"
-            "LONGNAME      8.99 -0.46   ********  0.10\n");
+            "VAR2           ?    0.02      -0.25 -1234.50\n"
+            "LONGNAME      8.99 -0.46   123456.7  0.10\n");
 }
 
 TEST(PrintTargetComparisonTable, MarksOnlyRowsThatExist) {
@@ -79,14 +80,16 @@ TEST(PrintTargetComparisonTable, EmptyMatrixPrintsOnlyTheHeadings) {
 }
 
 TEST(PrintIntervalMatrix, WritesOneLineOfIntervalsPerRow) {
+  // Bounds too wide for their fields keep their digits; the bound marked
+  // unavailable shows asterisks.
   const Matrix A = matrix_by_columns(2, 2, {-0.123, 0.5, 1234.5, -0.004});
-  const Matrix B = matrix_by_columns(2, 2, {0.25, 0.875, 2000.0, -999.999});
+  const Matrix B = matrix_by_columns(2, 2, {0.25, 1e11, 2000.0, -999.999});
   std::ostringstream out;
-  print_interval_matrix(out, A, B, name_list({"VAR1", "LONGNAME"}), name_list({"Lambda1", "  F2"}));
+  print_interval_matrix(out, A, B, name_list({"VAR1", "LONGNAME"}), name_list({"Lambda1", "  F2"}), 1e11);
   EXPECT_EQ(out.str(),
             "                 Lambda1            F2    \n"
-            "VAR1      (-0.12;  0.25)   (*****;******)\n"
-            "LONGNAME  ( 0.50;  0.88)   (-0.00;******)\n");
+            "VAR1      (-0.12;  0.25)   ( 1234.50;2000.0)\n"
+            "LONGNAME  ( 0.50;******)   (-0.00; -1000.00)\n");
 }
 
 TEST(PrintIntervalMatrix, ContinuesAnEleventhColumnOnTheNextLine) {

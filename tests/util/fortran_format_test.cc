@@ -138,6 +138,55 @@ TEST(FormatRecords, RealFieldsMatchGfortran) {
   }
 }
 
+TEST(FormatRecords, FittedFieldsKeepTheirNumbers) {
+  // Value, field, the text Overflow::fit gives it (between brackets, so that
+  // blanks show); worked out by hand from the rule in the header: a number
+  // that fits is written as with asterisks; an F field tries fewer
+  // decimals, then E, each behind a blank first, then widens.
+  struct Case {
+    const char* descriptor;
+    FormatItem value;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"F5.2", -9.99, "[-9.99]"},                  // fits: as Fortran writes it
+      {"F5.2", -30.16, "[-30.2]"},                 // one decimal fewer fills the field
+      {"F5.2", -123.45, "[ -123.45]"},             // no form fits 5 characters: a blank and F
+      {"F6.2", 1234.5, "[1234.5]"},
+      {"F8.2", 123456.0, "[123456.0]"},
+      {"F8.2", -12345678.9, "[-.12E+08]"},         // E8.2 in the field, its zero dropped
+      {"F12.6", 1234567.891, "[ 1234567.891]"},    // a trial SSR of the iteration table
+      {"F12.6", 1.0e30, "[ .100000E+31]"},
+      {"F12.6", -2.5e100, "[ -.2500E+101]"},       // digits give way to the exponent
+      {"F5.2", 1.0e20, "[ 0.10E+21]"},             // F would show 23 digits
+      {"F10.3", 1.0e7, "[10000000.0]"},
+      {"F5.0", 123456.0, "[ 123456.]"},
+      {"F6.2", 123456, "[ 123456.00]"},            // an integer under F is a real; E6.1 would say .1E+06
+      {"F2.1", kNaN, "[ NaN]"},
+      {"F3.1", -kInf, "[ -Inf]"},
+      {"I4", 9999, "[9999]"},
+      {"I4", 10000, "[ 10000]"},
+      {"I4", -1000, "[ -1000]"},
+      {"I5", 123456, "[ 123456]"},
+      {"E8.4", 1.5, "[ 0.1500E+01]"},              // E, ES and G widen
+      {"E12.4E1", 1.5e12, "[  0.1500E+13]"},       // with the exponent digits they need,
+      {"ES8.1E1", 1.5e-12, "[ 1.5E-12]"},          // never narrower than their field
+      {"ES6.2", -1234.5, "[ -1.23E+03]"},
+      {"G8.4", 12.5, "[ 12.50    ]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.descriptor) + " of " + c.expected);
+    const std::string format = std::string("(\"[\",") + c.descriptor + ",\"]\")";
+    EXPECT_EQ(format_records(format, {c.value}, Overflow::fit), std::vector<std::string>{c.expected});
+  }
+  // What follows a widened field moves right; the field editors agree.
+  EXPECT_EQ(format_records("(I4,F8.2,'|')", {12345, 1.5}, Overflow::fit), std::vector<std::string>{" 12345    1.50|"});
+  EXPECT_EQ(fitted_F(-30.16, 5, 2), "-30.2");
+  EXPECT_EQ(fitted_F(0.5, 5, 2), " 0.50");
+  EXPECT_EQ(fitted_I(-1000, 4), " -1000");
+  EXPECT_EQ(fitted_I(12, 4), "  12");
+}
+
 struct IntegerCase {
   long long value;
   int w;

@@ -26,6 +26,7 @@ struct RunState;
 // Columns of AllParameters, 1..18, as parameter_summary.h orders them.
 inline constexpr int kEstimateColumn = 1;
 inline constexpr int kStandardErrorColumn = 2;
+inline constexpr int kNormalLower90Column = 3;
 
 class BootstrapSummaries {
  public:
@@ -59,9 +60,15 @@ class BootstrapSummaries {
   // invertible region, or converged with a parameter left out as
   // redundant, a note that counts them, each fit once and each group with
   // its overlap; then the matrices of the estimates, the standard errors
-  // and the chosen limits; last, when density limits were formed, the lines
+  // and the chosen limits; last the lines of write_normal_limit_notes and
   // of write_density_limit_notes.
   void print_bootstrap_summaries();
+
+  // Where the normal-theory limits are printed (CITYPE = NORMAL, or the
+  // PRINT = 20 table), "Data set k :" and how many quantities have
+  // unavailable ones (a standard error below 1e-10 on a transformed scale),
+  // with the line of that cause. Nothing when there is none.
+  void write_normal_limit_notes();
 
   // Lines that the smoothing's own notes in the report file would leave
   // unseen: "Data set k :" and how many quantities have unavailable density
@@ -110,4 +117,5 @@ class BootstrapSummaries {
   // objective that is not finite.
   std::array<int, kQuantileNotBracketed + 1> density_codes{};
   int density_not_finite = 0;
+  int normal_unavailable = 0;  // quantities whose normal-theory limits are unavailable
 };

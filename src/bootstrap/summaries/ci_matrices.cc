@@ -34,9 +34,10 @@ struct FillRule {
 };
 
 // One matrix of a block: intervals, or single values with the decimals.
+// Limits that could not be formed show asterisks, which a note explains.
 void print_block_matrix(std::ostream& out, const Matrix& low, const Matrix& high, bool intervals, int decimals,
                         const NameList& row_names, const NameList& col_names) {
-  if (intervals) print_interval_matrix(out, low, high, row_names, col_names);
+  if (intervals) print_interval_matrix(out, low, high, row_names, col_names, kLimitsUnavailable);
   else print_matrix_auto_format_rect(low, low.rows(), low.cols(), decimals, row_names, col_names, out);
 }
 
@@ -101,7 +102,7 @@ void print_unique_variance_block(std::ostream& out, const FillRule& rule, const 
       Dummy_Low_eps(i, 1) = Low_eps(i);
       Dummy_High_eps(i, 1) = High_eps(i);
     }
-    print_interval_matrix(out, Dummy_Low_eps, Dummy_High_eps, mnames, dummy_ch);
+    print_interval_matrix(out, Dummy_Low_eps, Dummy_High_eps, mnames, dummy_ch, kLimitsUnavailable);
   } else {
     print_matrix_auto_format(Low_eps.data(), mv, mv, 1, decimals, mnames, dummy_ch, out);
   }

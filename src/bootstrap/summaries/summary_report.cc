@@ -62,6 +62,10 @@ const char* const kLegend[] = {
 
 std::string name8(const std::string& name) { return pad_to(name, 8); }
 
+// A value of the table in F8.2, written to fit when wider; a limit that
+// could not be formed shows asterisks, which a note explains.
+std::string table_field(double x) { return x == kLimitsUnavailable ? std::string(8, '*') : fitted_F(x, 8, 2); }
+
 // The names of the columns, the first field from column 15, ten to a line.
 void write_heading_line(std::ostream& out, const NameList& names) {
   std::vector<FormatItem> items;
@@ -97,6 +101,7 @@ void write_index_matrix(std::ostream& out, const IntMatrix& index, const NameLis
 void BootstrapSummaries::print_bootstrap_summaries() {
   density_codes.fill(0);
   density_not_finite = 0;
+  normal_unavailable = 0;
   set_smoothing_job();
   summarize_quantities();
   write_process_memory_note();
@@ -107,6 +112,7 @@ void BootstrapSummaries::print_bootstrap_summaries() {
   write_table_rows();
   write_failed_fit_counts();
   print_summary_matrices();
+  write_normal_limit_notes();
   write_density_limit_notes();
 }
 
@@ -168,12 +174,27 @@ void BootstrapSummaries::summarize(int k, double e, const ReplicateTable& BS, in
   Vector result;
   const int density = bootstrap_parameter_summary(run, e, replicates_of(BS, position), result, code);
   for (int c = 1; c <= kSummaryLength; ++c) AllParameters(k, c) = result(c);
+  if (result(kNormalLower90Column) == kLimitsUnavailable) ++normal_unavailable;
   if (run.boot.CITYPE != kDensityIntervals) return;
   ++density_codes[static_cast<std::size_t>(density)];
   const SmoothingResults& job = run.smoothing_results;
-  if (density == kDensityLimitsFormed &&
-      (job.search_left_finite_range || job.fitted_stages < job.funcval_global_store.size()))
+  if (density == kDensityLimitsFormed && job.fitted_stages < job.funcval_global_store.size())
     ++density_not_finite;
+}
+
+// The normal-theory limits show in the interval section of CITYPE = NORMAL
+// and in the PRINT = 20 table.
+void BootstrapSummaries::write_normal_limit_notes() {
+  const bool shown = run.boot.CITYPE == kNormalTheoryIntervals || spec.printtype == kPrintLevelTrace;
+  if (!shown || normal_unavailable == 0) return;
+  std::ostream& out = run.output_unit();
+  empty_lines(out, 1);
+  write_free(out, {std::string("Data set"), dataset, std::string(": normal-theory limits are unavailable for"),
+                   normal_unavailable, std::string("of the"), quantity_index.Ncount,
+                   std::string("quantities, shown as asterisks (1e+11 in the tou file):")});
+  write_free(out, {normal_unavailable, std::string(":"),
+                   std::string("their bootstrap standard error is below 1e-10, too small to form limits on the Fisher z "
+                               "or logit scale")});
 }
 
 void BootstrapSummaries::write_density_limit_notes() {
@@ -192,6 +213,8 @@ void BootstrapSummaries::write_density_limit_notes() {
         "a shape of the target is not positive",
         "the gamma shape of the target cannot be fitted to their bootstrap values",
         "the first smoothing stage's objective is not finite",
+        "their values, standardised by the target, lie beyond what the smoothing can stretch (by exp(10) = 22026 "
+        "either way) or shift (by 10) onto it (a given VALPAR2 far from their spread, or VALPAR1 from their centre)",
         "no sign change brackets one of their quantiles (the console's \"The roots must be bracketed by the two "
         "starting values\")",
     };
@@ -280,7 +303,7 @@ void BootstrapSummaries::print_quantity_numbers() {
   write_index_matrix(out, x.INDEX_Theta11, spec.fnames, spec.fnames);
   for (int l = 0; l <= spec.nlag; ++l) {
     empty_lines(out, 1);
-    write_formatted(out, "('Lagged factor correlation matrix at Lag',I4)", {l});
+    write_formatted(out, "('Lagged factor correlation matrix at Lag',I4)", {l}, Overflow::fit);
     write_index_matrix(out, lag_block(x.INDEX_Phi, l), spec.fnames, spec.fnames);
   }
 }
@@ -298,8 +321,8 @@ void BootstrapSummaries::print_summary_table() {
                   {});
   for (int k = 1; k <= quantity_index.Ncount; ++k) {
     std::vector<FormatItem> items{k};
-    for (const int c : kRowColumns) items.emplace_back(AllParameters(k, c));
-    write_formatted(out, "(I4,1X,F8.2,2X,F8.2,8(4X,F8.2,2X,F8.2))", items);
+    for (const int c : kRowColumns) items.emplace_back(table_field(AllParameters(k, c)));
+    write_formatted(out, "(I4,1X,A,2X,A,8(4X,A,2X,A))", items, Overflow::fit);
   }
   for (const char* line : kLegend) write_free(out, {std::string(line)});
 }
@@ -309,7 +332,9 @@ void BootstrapSummaries::write_table_rows() {
   for (int k = 1; k <= quantity_index.Ncount; ++k) {
     std::vector<FormatItem> items{k};
     for (const int c : kRowColumns) items.emplace_back(exported_number(AllParameters(k, c), 15, 4));
-    write_formatted(tou, "(I4,1X,18A15)", items);
+    // A quantity number above 9999 widens its field: read.table still
+    // parses the row, where asterisks would lose the number.
+    write_formatted(tou, "(I4,1X,18A15)", items, Overflow::fit);
   }
 }
 

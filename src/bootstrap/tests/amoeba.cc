@@ -62,10 +62,11 @@ struct Simplex {
     return ytry;
   }
 
-  // The report, which people read, names a value that is not finite
-  // instead of printing it.
+  // The console and the report, which people read, name a value that is
+  // not finite instead of printing it.
   void write_trial(double ytry, const Vector& ptry) {
-    write_free(console, {std::string("funcval = "), ytry});
+    if (std::isfinite(ytry)) write_free(console, {std::string("funcval = "), ytry});
+    else write_free(console, {std::string("funcval = "), std::string("not finite")});
     std::vector<FormatItem> items{std::string("funcval = ")};
     if (std::isfinite(ytry)) items.emplace_back(format_E(ytry, 15, 8));
     else items.emplace_back(format_A("not finite", 15));

@@ -19,8 +19,8 @@ inline constexpr int kSimplexEvaluationLimit = 5000;
 // A value that is not finite, given in y or met at a trial point, counts as
 // the largest double (a failed evaluation) and is stored so in y.
 // Every trial point is written to the console ("funcval = " and the value)
-// and to the report (value and coordinates; "not finite" stands in the
-// report for a value that is not). Mismatched sizes stop the run through
+// and to the report (value and coordinates); "not finite" stands in both
+// for a value that is not. Mismatched sizes stop the run through
 // assert_eq3 with the tag "amoeba".
 void amoeba(SmoothingModel& model, Matrix& p, Vector& y, double ftol, int& evaluations, std::ostream& report,
             std::ostream& console);

@@ -212,6 +212,25 @@ void write_test_value_blocks(RunState& run) {
   }
 }
 
+// What the smoothing of statistic k left out, so that the user knows which
+// p values the script cannot give; the report holds the details.
+void write_smoothing_notes(RunState& run, int k, int status) {
+  std::ostream& out = run.output_unit();
+  const SmoothingResults& s = run.smoothing_results;
+  if (status != kSmoothingDone) {
+    write_free(out, {std::string("Data set"), k,
+                     std::string(": no smoothed p values (-1 in the R script's Pvalue), since"),
+                     smoothing_job_failure(status)});
+    return;
+  }
+  if (s.fitted_stages < s.funcval_global_store.size())
+    write_free(out, {std::string("Data set"), k, std::string(": the smoothing stage of degree"),
+                     2 * s.fitted_stages + 1,
+                     std::string("met an objective that is not finite (an infinite density at an end of the "
+                                 "target's support; the console's \"A Bug in the program!\"): no smoothed p values "
+                                 "from this degree on (-1 in the R script's Pvalue)")});
+}
+
 // The job on the defined bootstrap values of statistic k.
 ScriptSection smooth_statistic(RunState& run, int k) {
   SmoothingResults& s = run.smoothing_results;
@@ -224,6 +243,7 @@ ScriptSection smooth_statistic(RunState& run, int k) {
   run.smoothing.sample_size = n;
   const int status = run_smoothing_job(run);
   run.smoothing.sample_size = run.boot.BNUMBER;
+  write_smoothing_notes(run, k, status);
   return status == kSmoothingDone ? ScriptSection::smoothed : ScriptSection::empirical_only;
 }
 

@@ -19,7 +19,12 @@
 // A test whose sample statistic and defined bootstrap statistics are all
 // equal within rounding (a model tested against itself) has no reference
 // distribution: the output file says so, and the script stores no p value
-// for it (its Pvalue column stays -1).
+// for it (its Pvalue column stays -1). A smoothing that serves no stage (a
+// sample without spread, a target it cannot use or reach, a first stage
+// that failed) leaves only the empirical p value, and a stage that failed
+// (an objective that is not finite) leaves out its order and the higher
+// ones: a line in the output file says which and why, and the script's
+// comment stands in their place.
 #include <iosfwd>
 #include <string>
 #include <vector>

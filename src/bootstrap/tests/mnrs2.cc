@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <string>
 
 #include "bootstrap/tests/linear_algebra.h"
 #include "estimation/stpcon.h"
@@ -19,15 +20,34 @@ constexpr double kBlownUp = 1e50;
 constexpr double kCriterionFloor = 0.01;
 constexpr int kFlatLimit = 25;
 
+// The report, which people read, names a value that is not finite instead
+// of printing it: the edit descriptor and the item of one 18-column field.
+std::string field_format(double x) { return std::isfinite(x) ? "ES18.10" : "A18"; }
+FormatItem field_item(double x) {
+  if (std::isfinite(x)) return x;
+  return format_A("not finite", 18);
+}
+
 // Stage in columns 7-9, the iteration in 17-19, back-steps in column 33,
 // the objective in 50-67 and the criterion in 75-92.
 void write_start_line(std::ostream& report, int stage, double f, double criterion) {
-  write_formatted(report, "(6X,I3,7X,I3,13X,I1,16X,ES18.10,7X,ES18.10)", {stage, 0, 0, f, criterion});
+  write_formatted(report, "(6X,I3,7X,I3,13X,I1,16X," + field_format(f) + ",7X," + field_format(criterion) + ")",
+                  {stage, 0, 0, field_item(f), field_item(criterion)});
 }
 
 // The iteration in columns 18-21, the rest as on the start line.
 void write_iteration_line(std::ostream& report, int iteration, int back_steps, double f, double criterion) {
-  write_formatted(report, "(17X,I4,11X,I1,16X,ES18.10,7X,ES18.10)", {iteration, back_steps, f, criterion});
+  write_formatted(report, "(17X,I4,11X,I1,16X," + field_format(f) + ",7X," + field_format(criterion) + ")",
+                  {iteration, back_steps, field_item(f), field_item(criterion)});
+}
+
+bool all_finite(const Vector& g, const Matrix& H) {
+  for (int i = 1; i <= g.size(); ++i)
+    if (!std::isfinite(g(i))) return false;
+  for (int j = 1; j <= H.cols(); ++j)
+    for (int i = 1; i <= H.rows(); ++i)
+      if (!std::isfinite(H(i, j))) return false;
+  return true;
 }
 
 // The step problem of STPCON: the packed (n + 1) x (n + 1) matrix with H in
@@ -69,6 +89,11 @@ std::string MNRS2(SmoothingModel& model, Vector& x, double tolerance, int limit,
   double gradient_sum = 0.0;
   for (int i = 1; i <= n; ++i) gradient_sum += std::abs(g(i));
   write_start_line(report, stage, f_best, gradient_sum / f_best);
+  // A slope that is not finite gives the step nothing to go by.
+  if (!std::isfinite(gradient_sum)) {
+    blew_up = true;
+    return "FLAT";
+  }
 
   int flat = 0;
   int met_at = 0;  // the last iteration that met the criterion
@@ -76,6 +101,11 @@ std::string MNRS2(SmoothingModel& model, Vector& x, double tolerance, int limit,
     Matrix H;
     model.smoothing_gradient_and_hessian(x, g, H);
     const Vector x_old = x;
+    if (!all_finite(g, H)) {
+      x = x_best;
+      blew_up = true;
+      return "FLAT";
+    }
     if (regularise_hessian(H) != kConditionOk) {
       x = x_best;
       return "FLAT";

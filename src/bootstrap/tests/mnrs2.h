@@ -22,11 +22,14 @@ inline constexpr double kParameterBound = 10.0;
 // moved freely, is at or below tolerance in two consecutive iterations (or in
 // iteration 1); "FLAT" after 26 iterations without a new best, or when the
 // objective after a step exceeds 1e50 in magnitude or is not a number
-// ("A Bug in the program!" on the console; blew_up is then set, else
-// cleared), or when the Hessian is not finite; "iter" at the limit ("MNRS2:
-// exceeding maximum iterations" on the console). Writes the start line and,
-// per iteration, the counters of STPCON and the iteration line to the
-// report; stage (counted from 0) labels them.
+// ("A Bug in the program!" on the console), or when the gradient at the
+// start or the gradient or Hessian at an iterate is not finite (blew_up is
+// set in these cases, else cleared), or when the eigenvalues of the Hessian
+// cannot be found; "iter" at the limit ("MNRS2: exceeding maximum
+// iterations" on the console). Writes the start line and, per iteration,
+// the counters of STPCON and the iteration line to the report, with "not
+// finite" in place of a number that is not; stage (counted from 0) labels
+// them.
 std::string MNRS2(SmoothingModel& model, Vector& x, double tolerance, int limit, int stage, bool& blew_up,
                   std::ostream& report, std::ostream& console);
 

@@ -119,7 +119,7 @@ void write_grid(std::ostream& r, int n, double sample) {
   write_free(r, {std::string("rx <- seq(min(x)-(1.0E-8),max(x)+(1.0E-8),length="), n, std::string(")")});
   write_free(r, {std::string("sdx <- (rx-a)/b")});
   write_free(r, {std::string("sdsample <- ("), sample, std::string("-a)/b")});
-  const std::string caption = trim_trailing_blanks("The sample sum of squared residuals is " + format_F(sample, 10, 2));
+  const std::string caption = trim_trailing_blanks("The sample sum of squared residuals is " + fitted_F(sample, 10, 2));
   write_free(r, {"Chdiscrepancy='" + caption + "'"});
 }
 

@@ -36,7 +36,8 @@ void print_parameter(std::ostream& report, const char* label, double value) {
 // The profile maximum likelihood of the gamma shape on the shifted sample
 // x, which data_global_x also receives: bracketing from ax = m^2/SS and bx,
 // then Brent's method with derivatives. Returns kTargetFitted with the shape
-// in alpha, or kTargetNotFitted (alpha untouched) when no bracket is found.
+// in alpha, or kTargetNotFitted (alpha untouched) when the shifted sample
+// has no spread left or no bracket is found.
 int fit_gamma_shape(SmoothingResults& results, Vector& x, double location, bool start_at_zero, double tol,
                     double& alpha, std::ostream& console) {
   for (int i = 1; i <= x.size(); ++i) x(i) = x(i) - location;
@@ -49,6 +50,9 @@ int fit_gamma_shape(SmoothingResults& results, Vector& x, double location, bool 
   const RealFunction f = [&shifted, S](double alpha) { return gamma_profile_negloglik(shifted, S, alpha); };
   const RealFunction df = [&shifted, S](double alpha) { return gamma_profile_derivative(shifted, S, alpha); };
   double ax = m * m / SS;
+  // A location far below the sample (a given VALPAR1) rounds every shifted
+  // value to one number: no spread, and no shape to start the search from.
+  if (!(ax > 0.0 && std::isfinite(ax))) return kTargetNotFitted;
   double bx = start_at_zero ? 0.0 : ax + kShapeStartOffset;
   double cx = 0.0, fa = 0.0, fb = 0.0, fc = 0.0;
   if (bracket_minimum(ax, bx, cx, fa, fb, fc, f) != kMinimiserConverged) return kTargetNotFitted;

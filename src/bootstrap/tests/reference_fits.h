@@ -49,7 +49,9 @@ void standardize_sample(RunState& run);
 // scale and shape come from the profile likelihood in the shape (the scale
 // at mean/shape); a fitted shape ignores a given scale. Returns
 // kTargetFitted, or kTargetNotFitted when that likelihood yields no bracket
-// (what was to be fitted is then left as it was).
+// or the sample less the location has no spread left (its values all round
+// to one number, as for a given location far below them); what was to be
+// fitted is then left as it was.
 [[nodiscard]] int fit_gamma_target(RunState& run, Vector& x, double& location, double& scale, double& shape);
 
 // Bounds: the smallest value less 1e-4 and the largest plus 1e-4 by default

@@ -159,7 +159,6 @@ void allocate_stage_arrays(RunState& run) {
   results.ndpcoef_global_store.assign(K * (K + 1), 0.0);
   results.ppcoef_global_store.assign(K * (K + 1), 0.0);
   results.fitted_stages = 0;
-  results.search_left_finite_range = false;
 }
 
 void smooth_reference_distribution(RunState& run) {
@@ -178,17 +177,17 @@ void smooth_reference_distribution(RunState& run) {
     const bool identity = control.Ntarget == kNormalTarget && k == 1 && K > 1;
     if (identity) p_help.fill(0.0);
     // A start whose objective is not finite gives the iteration nothing to
-    // compare with.
+    // compare with. An iteration that met a value that is not finite found
+    // no minimum: its best point is where it stopped, not a fit.
     const bool start_finite = std::isfinite(model.smoothing_objective(p_help));
+    bool blew_up = false;
     if (!identity && start_finite) {
-      bool blew_up = false;
       stop_code = MNRS2(model, p_help, control.newton_tolerance, control.newton_iteration_limit, k - 1, blew_up,
                         report, run.console());
-      if (blew_up) results.search_left_finite_range = true;
     }
     write_stage_end(report, k - 1, processor_seconds() - start);
     const double F = model.smoothing_objective(p_help);
-    if (!start_finite || !std::isfinite(F)) {
+    if (!start_finite || blew_up || !std::isfinite(F)) {
       write_stage_failure(report, k);
       break;
     }

@@ -25,12 +25,12 @@ void allocate_stage_arrays(RunState& run);
 // target's first stage of a job of several stages is T(z) = z, not
 // iterated), storing each stage's minimum, stop code, AIC, BIC and the
 // coefficients of T and T', and last the two choices among the stages
-// fitted. A stage whose objective is not finite at its start or at its end
-// has failed: a note goes to the report, it and the stages after it keep
-// their zero entries, and fitted_stages counts the stages before it (0 when
-// the first failed: then nothing is chosen and both choices are 0).
-// search_left_finite_range tells whether an iteration met an objective
-// beyond 1e50 in magnitude or not a number (and kept its best point).
+// fitted. A stage whose objective is not finite at its start or at its end,
+// or whose iteration met a value that is not finite (an objective beyond
+// 1e50 in magnitude or not a number, a gradient or Hessian not finite), has
+// failed: a note goes to the report, it and the stages after it keep their
+// zero entries, and fitted_stages counts the stages before it (0 when the
+// first failed: then nothing is chosen and both choices are 0).
 void smooth_reference_distribution(RunState& run);
 
 // AIC = 2 n F + 2 npar and BIC = 2 n F + npar ln n of a stage with npar

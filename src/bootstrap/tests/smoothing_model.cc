@@ -24,8 +24,15 @@ double beta_function(double a, double b, std::ostream& console) {
 
 SmoothingModel::SmoothingModel(const SmoothingControl& settings, const Vector& sample, std::ostream& console)
     : control(settings), z(sample) {
-  if (control.Ntarget == kGammaTarget) normaliser = guarded_exp(gammln(control.VALPAR3, console));
-  if (control.Ntarget == kBetaTarget) normaliser = beta_function(control.VALPAR3, control.VALPAR4, console);
+  if (control.Ntarget == kGammaTarget) {
+    log_normaliser = gammln(control.VALPAR3, console);
+    normaliser = guarded_exp(log_normaliser);
+  }
+  if (control.Ntarget == kBetaTarget) {
+    log_normaliser = gammln(control.VALPAR3, console) + gammln(control.VALPAR4, console) -
+                     gammln(control.VALPAR3 + control.VALPAR4, console);
+    normaliser = beta_function(control.VALPAR3, control.VALPAR4, console);
+  }
 }
 
 // The target densities and their first two derivatives (order says how many
@@ -33,6 +40,13 @@ SmoothingModel::SmoothingModel(const SmoothingControl& settings, const Vector& s
 //   normal: f = phi(u), f' = -u f, f'' = (u^2 - 1) f
 //   gamma:  f = u^(alpha-1) e^-u / Gamma(alpha), u >= 0
 //   beta:   f = u^(a-1) (1-u)^(b-1) / B(a, b), 0 <= u <= 1
+// Inside the support the gamma and beta densities are formed from their
+// logarithms, and their derivatives as f times the derivative of ln f: the
+// powers and the normaliser on their own overflow where the density does
+// not (u^(alpha-1) beyond u = 5.4 for a shape of 420, Gamma(alpha) beyond a
+// shape of 171), and their quotient would be Inf or NaN. At an end of the
+// support, where a density or a derivative is 0 or infinite, the powers
+// are exact.
 SmoothingModel::TargetValues SmoothingModel::target_at(double u, int order) const {
   TargetValues v;
   switch (control.Ntarget) {
@@ -44,13 +58,19 @@ SmoothingModel::TargetValues SmoothingModel::target_at(double u, int order) cons
     case kGammaTarget: {
       if (u < 0.0) break;
       const double alpha = control.VALPAR3;
-      const double e = guarded_exp(-u);
-      v.f = std::pow(u, alpha - 1.0) * e / normaliser;
-      if (order >= 1) v.f1 = ((alpha - 1.0) * std::pow(u, alpha - 2.0) - std::pow(u, alpha - 1.0)) * e / normaliser;
+      if (u > 0.0) {
+        v.f = guarded_exp((alpha - 1.0) * std::log(u) - u - log_normaliser);
+        const double r = (alpha - 1.0) / u;
+        if (order >= 1) v.f1 = v.f * (r - 1.0);
+        if (order >= 2) v.f2 = v.f * ((alpha - 2.0) / u * r - 2.0 * r + 1.0);
+        break;
+      }
+      v.f = std::pow(u, alpha - 1.0) / normaliser;
+      if (order >= 1) v.f1 = ((alpha - 1.0) * std::pow(u, alpha - 2.0) - std::pow(u, alpha - 1.0)) / normaliser;
       if (order >= 2) {
         v.f2 = ((alpha - 1.0) * (alpha - 2.0) * std::pow(u, alpha - 3.0) - 2.0 * (alpha - 1.0) * std::pow(u, alpha - 2.0) +
-                std::pow(u, alpha - 1.0)) *
-               e / normaliser;
+                std::pow(u, alpha - 1.0)) /
+               normaliser;
       }
       break;
     }
@@ -59,6 +79,14 @@ SmoothingModel::TargetValues SmoothingModel::target_at(double u, int order) cons
       const double a = control.VALPAR3;
       const double b = control.VALPAR4;
       const double w = 1.0 - u;
+      if (u > 0.0 && w > 0.0) {
+        v.f = guarded_exp((a - 1.0) * std::log(u) + (b - 1.0) * std::log(w) - log_normaliser);
+        const double ru = (a - 1.0) / u;
+        const double rw = (b - 1.0) / w;
+        if (order >= 1) v.f1 = v.f * (ru - rw);
+        if (order >= 2) v.f2 = v.f * ((a - 2.0) / u * ru - 2.0 * ru * rw + (b - 2.0) / w * rw);
+        break;
+      }
       v.f = std::pow(u, a - 1.0) * std::pow(w, b - 1.0) / normaliser;
       if (order >= 1) {
         v.f1 = ((a - 1.0) * std::pow(u, a - 2.0) * std::pow(w, b - 1.0) -

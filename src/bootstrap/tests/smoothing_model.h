@@ -92,7 +92,8 @@ class SmoothingModel {
 
   const SmoothingControl& control;
   const Vector& z;
-  double normaliser = 1.0;  // Gamma(alpha) or B(a, b)
+  double log_normaliser = 0.0;  // ln Gamma(alpha) or ln B(a, b)
+  double normaliser = 1.0;      // Gamma(alpha) or B(a, b), at most exp(695)
 
   Vector coefpp;                    // (n - 1)
   Vector coefndp;                   // (n)

@@ -187,7 +187,7 @@ TEST(PrintBootstrapSummaries, MirrorsTheNumbersOfTheSymmetricTables) {
   EXPECT_EQ(lines_of(r.tou()).size(), static_cast<std::size_t>(x.Ncount));
 }
 
-TEST(PrintBootstrapSummaries, AValueTooWideForTheTablePrintsAsAsterisks) {
+TEST(PrintBootstrapSummaries, AValueTooWideForTheTableKeepsItsDigits) {
   ModelSpecification model = golden_model();
   model.printtype = 20;
   SummariesRun r(model, 20);
@@ -202,7 +202,7 @@ TEST(PrintBootstrapSummaries, AValueTooWideForTheTablePrintsAsAsterisks) {
   const int k = summaries.index().Index_eps(1);
   const std::vector<std::string> lines = lines_of(r.output.str());
   const std::size_t title = line_of(lines, "Standard Errors and C.I.s");
-  EXPECT_EQ(lines[title + 2 + static_cast<std::size_t>(k)].substr(5, 8), "********");
+  EXPECT_EQ(lines[title + 2 + static_cast<std::size_t>(k)].substr(5, 8), "123456.0");
   EXPECT_EQ(lines_of(r.tou())[static_cast<std::size_t>(k - 1)].substr(5, 15), "     0.1235E+06");
 }
 
@@ -436,19 +436,22 @@ TEST(PrintBootstrapSummaries, IndexTablesHaveOneTablePerWeightLag) {
 
 TEST(PrintBootstrapSummaries, OutputFileCountsUnavailableDensityLimitsByCauseForEachDataSet) {
   // Seeded replicates put into the synthetic estimates: a covariance held at
-  // 0 (no spread), and as a loading replicates whose beta smoothing meets an
-  // infinite density.
+  // 0 (no spread; its 20 values of rounding size repeated), and as a loading
+  // replicates whose beta smoothing meets an infinite density at its stage
+  // of degree 3, so that its limits come from the linear stage.
   const ModelSpecification model = golden_model();
-  SummariesRun r(model, 20, 2);
+  const int B = static_cast<int>(seeded_replicates::ar_weight_30.size());
+  SummariesRun r(model, B, 2);
   r.run.boot.CITYPE = kDensityIntervals;
   r.run.smoothing.CITARGET = kBetaTarget;
   r.run.smoothing.SIMPLEX = 1;
   for (int d = 1; d <= 2; ++d) {
-    DataSetEstimates e = synthetic_estimates(model, 20, 7u + static_cast<unsigned>(d));
-    for (int b = 0; b < 20; ++b) {
+    DataSetEstimates e = synthetic_estimates(model, B, 7u + static_cast<unsigned>(d));
+    for (int b = 0; b < B; ++b) {
       FitResultRecord& fit = e.boot[static_cast<std::size_t>(b)];
-      fit.Theta11(1, 2) = fit.Theta11(2, 1) = seeded_replicates::zero_covariance[static_cast<std::size_t>(b)];
-      if (d == 1) fit.loadings(1, 1) = seeded_replicates::lag2_autocorrelation[static_cast<std::size_t>(b)];
+      const std::vector<double>& zero = seeded_replicates::zero_covariance;
+      fit.Theta11(1, 2) = fit.Theta11(2, 1) = zero[static_cast<std::size_t>(b) % zero.size()];
+      if (d == 1) fit.loadings(1, 1) = seeded_replicates::ar_weight_30[static_cast<std::size_t>(b)];
     }
     write_data_set(r, e);
   }

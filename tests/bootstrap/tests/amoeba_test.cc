@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "bootstrap/tests/smoothing_job.h"
 #include "smoothing_test_support.h"
 #include "util/fatal_stop.h"
 
@@ -101,18 +100,33 @@ TEST(Amoeba, ObjectiveOfMinusInfinityCountsAsAFailedEvaluation) {
       0.4429240937480432,  1.5179371493126359,  0.49204176723881599, 0.49703511688979674, 0.37872926679599112,
       0.34671010215127934, 0.71258608218169217, 0.35355962201001223, 0.64058738160504869, 0.42923942096895779};
   SmoothingRun job(statistics, kBetaTarget, 5);
-  ASSERT_EQ(run_smoothing_job(job.run), kSmoothingDone);
+  SmoothingModel model(job.prepared_for_the_objective(), job.run.smoothing_results.data_global_x);
   EXPECT_LT(job.run.smoothing.VALPAR4, 0.1);
-  EXPECT_NE(job.console.str().find(" funcval =  -Inf\n"), std::string::npos);
-  // The report names such a trial instead of printing it.
+  Matrix p(3, 2, 0.0);
+  p(2, 1) = 2.0;
+  p(3, 2) = 2.0;
+  Vector y(3);
+  for (int i = 1; i <= 3; ++i) {
+    Vector v(2);
+    v(1) = p(i, 1);
+    v(2) = p(i, 2);
+    y(i) = model.smoothing_objective(v);
+  }
+  int evaluations = 0;
+  amoeba(model, p, y, 1e-4, evaluations, job.report, job.console);
+  Vector best(2);
+  best(1) = p(1, 1);
+  best(2) = p(1, 2);
+  EXPECT_TRUE(std::isfinite(y(1)));
+  EXPECT_LT(y(1), 1e50);
+  EXPECT_EQ(y(1), model.smoothing_objective(best));
+  // The console and the report name such a trial instead of printing it.
+  const std::string console = job.console.str();
+  EXPECT_NE(console.find(" funcval =  not finite\n"), std::string::npos) << console;
+  EXPECT_FALSE(std::regex_search(console, std::regex("\\b(Inf|Infinity|inf|NaN|nan)\\b")));
   const std::string report = job.report.str();
   EXPECT_NE(report.find("     funcval =      not finite     Parameters"), std::string::npos);
   EXPECT_FALSE(std::regex_search(report, std::regex("\\b(Inf|Infinity|inf|NaN|nan)\\b")));
-  const SmoothingResults& r = job.run.smoothing_results;
-  for (int k = 1; k <= 3; ++k) {
-    EXPECT_TRUE(std::isfinite(r.funcval_global_store(k))) << "stage " << k;
-    EXPECT_LT(r.funcval_global_store(k), 1e50) << "stage " << k;
-  }
 }
 
 }  // namespace

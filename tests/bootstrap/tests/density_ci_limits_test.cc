@@ -13,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <regex>
 #include <string>
 
 #include "bootstrap/tests/smoothing_job.h"
@@ -211,6 +212,114 @@ TEST(DensityCiLimits, TargetWithoutPositiveShapesIsUnavailableWithANote) {
   const std::vector<std::string> lines = lines_of(job.report.str());
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], " NOTE: a shape of the target is not positive: 0 2 ; no smoothing");
+}
+
+// The linear stage T(z) = t1 + exp(t2) z that carries a standardised sample
+// onto its target: exp(t2) = sigma / sd(z), t1 = mu - mean(z) sigma / sd(z),
+// worked by hand; both within +-10 or the sample is out of reach.
+TEST(LinearStageOntoTarget, SlopeAndShiftAgainstTheBoundsOfTen) {
+  struct Case {
+    const char* what;
+    int Ntarget;
+    double shape1, shape2;
+    std::vector<double> z;
+    double t1, t2;
+    bool reaches;
+  };
+  const double e10 = std::exp(10.0);
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {"normal, the standard sample", kNormalTarget, 0, 0, {-1.0, 1.0}, 0.0, 0.0, true},
+      {"normal, sd just above exp(-10)", kNormalTarget, 0, 0, {-1.000001 / e10, 1.000001 / e10}, 0.0,
+       10.0 - std::log(1.000001), true},
+      {"normal, sd just below exp(-10)", kNormalTarget, 0, 0, {-0.999999 / e10, 0.999999 / e10}, 0.0,
+       10.0 - std::log(0.999999), false},
+      {"normal, sd just below exp(10)", kNormalTarget, 0, 0, {-0.999999 * e10, 0.999999 * e10}, 0.0,
+       -10.0 - std::log(0.999999), true},
+      {"normal, sd just above exp(10)", kNormalTarget, 0, 0, {-1.000001 * e10, 1.000001 * e10}, 0.0,
+       -10.0 - std::log(1.000001), false},
+      {"normal, mean 9.999 sds off", kNormalTarget, 0, 0, {8.999, 10.999}, -9.999, 0.0, true},
+      {"normal, mean 10.001 sds off", kNormalTarget, 0, 0, {9.001, 11.001}, -10.001, 0.0, false},
+      {"gamma of shape 4 (mean 4, sd 2)", kGammaTarget, 4.0, 0, {3.0, 5.0}, 4.0 - 8.0, std::log(2.0), true},
+      {"beta of shapes 2, 2 (mean 1/2, sd 1/sqrt(20))", kBetaTarget, 2.0, 2.0, {0.25, 0.75},
+       0.5 - 0.5 * std::sqrt(0.05) / 0.25, std::log(std::sqrt(0.05) / 0.25), true},
+      {"values of 1e300: their squares overflow", kNormalTarget, 0, 0, {1e300, 3e300}, -2.0, -std::log(1e300),
+       false},
+      {"a value that is not finite", kNormalTarget, 0, 0, {inf, 1.0}, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SmoothingControl target;
+    target.Ntarget = c.Ntarget;
+    target.VALPAR3 = c.shape1;
+    target.VALPAR4 = c.shape2;
+    const bootstrap::LinearStage stage = bootstrap::linear_stage_onto_target(target, to_vector(c.z));
+    EXPECT_EQ(bootstrap::linear_stage_reaches(stage), c.reaches);
+    if (!std::isfinite(c.z[0])) continue;
+    EXPECT_NEAR(stage.t1, c.t1, 1e-12 * std::max(1.0, std::abs(c.t1)));
+    EXPECT_NEAR(stage.t2, c.t2, 1e-12 * std::max(1.0, std::abs(c.t2)));
+  }
+}
+
+TEST(DensityCiLimits, TargetBeyondTheTransformationsReachIsUnavailableWithANote) {
+  // A given scale or location so far from the replicates' own that the
+  // transformation, bounded at exp(+-10) in slope and +-10 in shift, could
+  // only be held at its bound: the limits were once such a bound's (+-58,800
+  // about a loading of 0.76 for a normal SD of 30000).
+  const double mean = 0.3963582787769421, sd = 0.09738345543022668;  // of normal_replicates
+  const double e10 = std::exp(10.0);
+  struct Case {
+    const char* what;
+    const std::vector<double>& replicates;
+    int target;
+    std::array<int, 4> given;
+    double VALPAR1, VALPAR2;
+    int code;
+  };
+  const Case cases[] = {
+      {"a normal SD 1.01 exp(10) times theirs", references::normal_replicates, kNormalTarget, {1, 1, 0, 0}, mean,
+       1.01 * e10 * sd, bootstrap::kTargetOutOfReach},
+      {"a normal SD 0.99 exp(10) times theirs", references::normal_replicates, kNormalTarget, {1, 1, 0, 0}, mean,
+       0.99 * e10 * sd, kDensityLimitsFormed},
+      {"a normal mean 10.5 of their SDs below theirs", references::normal_replicates, kNormalTarget, {1, 1, 0, 0},
+       mean - 10.5 * sd, sd, bootstrap::kTargetOutOfReach},
+      {"a normal mean 9.5 of their SDs below theirs", references::normal_replicates, kNormalTarget, {1, 1, 0, 0},
+       mean - 9.5 * sd, sd, kDensityLimitsFormed},
+      {"a gamma scale of 1e6", references::gamma_sample, kGammaTarget, {0, 1, 0, 0}, 0.0, 1e6,
+       bootstrap::kTargetOutOfReach},
+      {"a beta upper bound of 1e308", references::beta_sample, kBetaTarget, {0, 1, 0, 0}, 0.0, 1e308,
+       bootstrap::kTargetOutOfReach},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SmoothingRun job(c.replicates, c.target, 5);
+    job.run.smoothing.valpar_given = c.given;
+    job.run.smoothing.VALPAR1 = c.VALPAR1;
+    job.run.smoothing.VALPAR2 = c.VALPAR2;
+    int code = -1;
+    const std::array<double, 4> limits = limits_of(job, c.replicates, &code);
+    EXPECT_EQ(code, c.code);
+    const std::string report = job.report.str();
+    EXPECT_FALSE(std::regex_search(report, std::regex("\\b(Inf|Infinity|inf|NaN|nan)\\b")));
+    if (c.code == kDensityLimitsFormed) {
+      // Within the bounds the smoothing finds the replicates' own normal.
+      for (int q = 0; q < 4; ++q)
+        EXPECT_NEAR(limits[static_cast<std::size_t>(q)], references::normal_fitted_quantiles[static_cast<std::size_t>(q)],
+                    0.05 * sd);
+      continue;
+    }
+    for (double l : limits) EXPECT_EQ(l, kLimitsUnavailable);
+    const std::vector<std::string> lines = lines_of(report);
+    ASSERT_EQ(lines.size(), 2u) << report;
+    EXPECT_EQ(lines[0].rfind(" NOTE: the standardised values (mean ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(") cannot be carried onto the target (mean "), std::string::npos);
+    const std::string tail =
+        ") by the smoothing's transformation, which stretches by at most exp(10) = 22026 either way and shifts by at "
+        "most 10: no smoothing";
+    ASSERT_GT(lines[0].size(), tail.size());
+    EXPECT_EQ(lines[0].substr(lines[0].size() - tail.size()), tail);
+    EXPECT_EQ(lines[1], " NOTE: density-based confidence limits unavailable, marked 1e+11");
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,8 +39,16 @@ struct StageProblem {
   SmoothingRun job;
   SmoothingModel model;
   bool blew_up = false;
-  StageProblem(const std::vector<double>& sample, int Ntarget)
-      : job(sample, Ntarget, 5), model(job.prepared_for_the_objective(), job.run.smoothing_results.data_global_x) {}
+  // A shape above 0 is given (VALPAR3), not fitted.
+  StageProblem(const std::vector<double>& sample, int Ntarget, double shape = 0.0)
+      : job(sample, Ntarget, 5), model(prepared(job, shape), job.run.smoothing_results.data_global_x) {}
+  static const SmoothingControl& prepared(SmoothingRun& job, double shape) {
+    if (shape > 0.0) {
+      job.run.smoothing.valpar_given[2] = 1;
+      job.run.smoothing.VALPAR3 = shape;
+    }
+    return job.prepared_for_the_objective();
+  }
   std::string run(Vector& x, double tolerance, int limit, int stage = 0) {
     return MNRS2(model, x, tolerance, limit, stage, blew_up, job.report, job.console);
   }
@@ -107,24 +116,49 @@ TEST(MNRS2, TwentySixIterationsWithoutANewBestGiveFlat) {
   EXPECT_EQ(stage.job.console.str(), "");
 }
 
-TEST(MNRS2, ObjectiveThatBlowsUpReturnsTheBestPointWithFlat) {
+TEST(MNRS2, ValueThatIsNotFiniteReturnsTheBestPointWithFlat) {
   // A gamma target of shape below 1 has an unbounded density at 0: from a
   // start whose T(z) sits just above 0 at the smallest value, the Newton step
-  // lands where the objective is not a number or beyond 1e50.
-  StageProblem stage(references::skewed_gamma_sample, 2);
-  Vector x(2, 0.0);
-  const Vector& z = stage.job.run.smoothing_results.data_global_x;
-  double zmin = z(1);
-  for (int i = 1; i <= z.size(); ++i) zmin = std::min(zmin, z(i));
-  x(1) = -zmin * (1.0 - 1e-9);
-  const Vector start = x;
-  const double f_start = stage.model.smoothing_objective(x);
-  EXPECT_EQ(stage.run(x, 1e-5, 400), "FLAT");
-  EXPECT_TRUE(stage.blew_up);
-  EXPECT_EQ(stage.job.console.str(), " A Bug in the program!\n");
-  EXPECT_TRUE(iteration_lines(stage.job.report.str()).empty());  // no line for that iteration
-  EXPECT_EQ(x, start);
-  EXPECT_EQ(stage.model.smoothing_objective(x), f_start);
+  // lands where the objective is not a number or beyond 1e50. Of shape 1.5
+  // its density is 0 at 0 but its slope there infinite: from a start whose
+  // T(z) is exactly 0 at the smallest value the gradient is not finite, and
+  // the start line names it instead of printing it.
+  struct Case {
+    const char* what;
+    const std::vector<double>& sample;
+    double shape;            // 0: fitted
+    double start_fraction;   // t1 = -fraction * (the smallest standardised value)
+    const char* console;
+    bool criterion_finite;   // on the start line
+  };
+  const Case cases[] = {
+      {"objective after a step", references::skewed_gamma_sample, 0.0, 1.0 - 1e-9, " A Bug in the program!\n", true},
+      {"gradient at the start", references::gamma_sample, 1.5, 1.0, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StageProblem stage(c.sample, 2, c.shape);
+    Vector x(2, 0.0);
+    const Vector& z = stage.job.run.smoothing_results.data_global_x;
+    double zmin = z(1);
+    for (int i = 1; i <= z.size(); ++i) zmin = std::min(zmin, z(i));
+    x(1) = -zmin * c.start_fraction;
+    const Vector start = x;
+    const double f_start = stage.model.smoothing_objective(x);
+    ASSERT_TRUE(std::isfinite(f_start));
+    EXPECT_EQ(stage.run(x, 1e-5, 400), "FLAT");
+    EXPECT_TRUE(stage.blew_up);
+    EXPECT_EQ(stage.job.console.str(), c.console);
+    const std::string report = stage.job.report.str();
+    EXPECT_TRUE(iteration_lines(report).empty());  // no line for that iteration
+    EXPECT_EQ(x, start);
+    EXPECT_EQ(stage.model.smoothing_objective(x), f_start);
+    const std::vector<std::string> lines = lines_of(report);
+    ASSERT_GE(lines.size(), 1u);
+    ASSERT_EQ(lines[0].size(), 92u);
+    EXPECT_EQ(lines[0].substr(74, 18) == "        not finite", !c.criterion_finite) << lines[0];
+    EXPECT_FALSE(std::regex_search(report, std::regex("\\b(Inf|Infinity|inf|NaN|nan)\\b")));
+  }
 }
 
 TEST(MNRS2, TraceHasItsLayout) {

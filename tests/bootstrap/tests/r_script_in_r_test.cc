@@ -201,36 +201,63 @@ TEST(RScriptInR, AFailedSmoothingStageLeavesItsOrderAtMinusOne) {
   ASSERT_EQ(std::system("command -v Rscript > /dev/null 2>&1"), 0)
       << "Rscript is missing: bash .ci/run installs Debian's r-base-core";
   // Goodness-of-fit statistics equal to seeded replicates whose beta
-  // smoothing fails at its stage of degree 5 (the objective -Inf there): the
-  // script once wrote "fmin2 <- c ( -Inf)" and an AIC of -Inf for it.
-  const std::vector<double>& values = seeded_replicates::ar_weight;
-  const int BNUMBER = static_cast<int>(values.size());
-  const ModelSpecification model1 = fixture_model(1, 1);
-  TestsRun t(1, 1, BNUMBER, model1);
-  t.run.smoothing.FTARGET = kBetaTarget;
-  t.create_records();
-  const double sample = 0.3;
-  write_F(t.run.units.sample_results, sample, sizes_of(model1));
-  for (const double F : values) write_F(t.run.units.bootstrap_results, F, sizes_of(model1));
-  t.rewind_records();
-  bootstrap::compute_bootstrap_tests(t.run);
-  ASSERT_EQ(t.run.smoothing_results.fitted_stages, 2);
-  const std::string script = t.r_script();
-  EXPECT_EQ(script.find("Inf"), std::string::npos);
-  EXPECT_EQ(script.find("NaN"), std::string::npos);
-  const ScriptResults r = run_in_r(t.scratch.dir(), t.path("r"));
-  ASSERT_TRUE(r.ended) << "the script did not run to its end";
-  ASSERT_EQ(r.P.size(), 1u);
-  const std::vector<double>& P = r.P[0];
-  ASSERT_EQ(P.size(), 4u);
-  const auto above = std::count_if(values.begin(), values.end(), [sample](double F) { return F > sample; });
-  EXPECT_DOUBLE_EQ(P[0], static_cast<double>(above) / BNUMBER);
-  for (int row = 2; row <= 3; ++row) {
-    EXPECT_GE(P[static_cast<std::size_t>(row - 1)], 0.0) << row;
-    EXPECT_LE(P[static_cast<std::size_t>(row - 1)], 1.0) << row;
+  // smoothing meets an objective of -Inf: at its stage of degree 3 (30
+  // replicates), or at its linear stage (20), where the console's "A Bug in
+  // the program!" once stood beside the p values of a stage that had fitted
+  // nothing. The script once wrote "fmin2 <- c ( -Inf)" and an AIC of -Inf.
+  struct Case {
+    const char* what;
+    const std::vector<double>& values;
+    int fitted;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"the stage of degree 3 fails", seeded_replicates::ar_weight_30, 1,
+       " Data set 1 : the smoothing stage of degree 3 met an objective that is not finite (an infinite density at "
+       "an end of the target's support; the console's \"A Bug in the program!\"): no smoothed p values from this "
+       "degree on (-1 in the R script's Pvalue)\n"},
+      {"the linear stage fails", seeded_replicates::ar_weight, 0,
+       " Data set 1 : no smoothed p values (-1 in the R script's Pvalue), since the first smoothing stage met an "
+       "objective that is not finite (an infinite density at an end of the target's support; the console's \"A Bug "
+       "in the program!\")\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int BNUMBER = static_cast<int>(c.values.size());
+    const ModelSpecification model1 = fixture_model(1, 1);
+    TestsRun t(1, 1, BNUMBER, model1);
+    t.run.smoothing.FTARGET = kBetaTarget;
+    t.create_records();
+    const double sample = 0.3;
+    write_F(t.run.units.sample_results, sample, sizes_of(model1));
+    for (const double F : c.values) write_F(t.run.units.bootstrap_results, F, sizes_of(model1));
+    t.rewind_records();
+    bootstrap::compute_bootstrap_tests(t.run);
+    ASSERT_EQ(t.run.smoothing_results.fitted_stages, c.fitted);
+    EXPECT_NE(t.console().find(" A Bug in the program!"), std::string::npos);
+    EXPECT_NE(t.output().find(c.note), std::string::npos) << t.output();
+    const std::string script = t.r_script();
+    EXPECT_EQ(script.find("Inf"), std::string::npos);
+    EXPECT_EQ(script.find("NaN"), std::string::npos);
+    const ScriptResults r = run_in_r(t.scratch.dir(), t.path("r"));
+    ASSERT_TRUE(r.ended) << "the script did not run to its end";
+    ASSERT_EQ(r.P.size(), 1u);
+    const std::vector<double>& P = r.P[0];
+    ASSERT_EQ(P.size(), 4u);
+    const auto above = std::count_if(c.values.begin(), c.values.end(), [sample](double F) { return F > sample; });
+    EXPECT_DOUBLE_EQ(P[0], static_cast<double>(above) / BNUMBER);
+    for (int row = 2; row <= 1 + c.fitted; ++row) {
+      EXPECT_GE(P[static_cast<std::size_t>(row - 1)], 0.0) << row;
+      EXPECT_LE(P[static_cast<std::size_t>(row - 1)], 1.0) << row;
+    }
+    for (int row = 2 + c.fitted; row <= 4; ++row) EXPECT_EQ(P[static_cast<std::size_t>(row - 1)], -1.0) << row;
+    if (c.fitted > 0) {
+      EXPECT_EQ(r.PSIC[0], P[static_cast<std::size_t>(r.NSIC[0] + 1)]);
+    } else {
+      EXPECT_EQ(r.NSIC[0], -1);
+      EXPECT_EQ(r.PSIC[0], -1.0);
+    }
   }
-  EXPECT_EQ(P[3], -1.0);
-  EXPECT_EQ(r.PSIC[0], P[static_cast<std::size_t>(r.NSIC[0] + 1)]);
 }
 
 }  // namespace

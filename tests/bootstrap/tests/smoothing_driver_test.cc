@@ -174,44 +174,64 @@ TEST(SmoothReferenceDistribution, WithoutSimplexTheBestCornerStarts) {
 
 TEST(SmoothReferenceDistribution, SimplexStartOutsideTheBoundsIsClampedNotStopped) {
   // Given a location far below the sample, T(z) = z - 36 fits best: the
-  // simplex finds t1 near -36, beyond the Newton bounds of +-10.
+  // simplex finds t1 near -36, beyond the Newton bounds of +-10. A job
+  // refuses such a sample before its smoothing (SmoothingJob,
+  // SampleBeyondTheLinearStagesReachIsNotSmoothed); the smoothing itself
+  // still clamps its start.
   SmoothingRun job(references::gamma_sample, 2, 3);
   job.run.smoothing.valpar_given = {1, 1, 1, 0};
   job.run.smoothing.VALPAR1 = -50.0;
   job.run.smoothing.VALPAR2 = 1.5;
   job.run.smoothing.VALPAR3 = 2.5;
-  ASSERT_NO_THROW(ASSERT_EQ(run_smoothing_job(job.run), kSmoothingDone));
+  job.prepared_for_the_objective();
+  allocate_stage_arrays(job.run);
+  ASSERT_NO_THROW(smooth_reference_distribution(job.run));
+  EXPECT_EQ(job.run.smoothing_results.fitted_stages, 2);
   EXPECT_EQ(job.report.str().find("INCORRECT BOUNDS"), std::string::npos);
   EXPECT_TRUE(std::isfinite(job.run.smoothing_results.funcval_global_store(2)));
   EXPECT_GE(job.run.smoothing_results.ndpcoef_global_store(1), -kParameterBound);
 }
 
 TEST(SmoothReferenceDistribution, StageWhoseObjectiveIsNotFiniteFailsWithTheStagesAfterIt) {
-  // Seeded replicates, beta target: the stage of degree 5 starts where the
-  // objective is -Inf (a value at the end of the support, where a shape
-  // below 1 makes the density infinite).
-  SmoothingRun job(seeded_replicates::ar_weight, kBetaTarget, 7);
-  ASSERT_EQ(run_smoothing_job(job.run), kSmoothingDone);
-  const SmoothingResults& r = job.run.smoothing_results;
-  ASSERT_EQ(r.funcval_global_store.size(), 4);
-  EXPECT_EQ(r.fitted_stages, 2);
-  for (int k = 1; k <= 2; ++k) EXPECT_TRUE(std::isfinite(r.funcval_global_store(k))) << k;
-  for (int k = 3; k <= 4; ++k) {
-    SCOPED_TRACE(k);
-    EXPECT_EQ(r.funcval_global_store(k), 0.0);
-    EXPECT_EQ(r.deg_global_AIC(k), 0.0);
-    EXPECT_EQ(r.stopcrit_global(k), "    ");
-    for (int c = k * (k - 1) + 1; c <= k * (k + 1); ++c) EXPECT_EQ(r.ndpcoef_global_store(c), 0.0);
+  // Seeded replicates, beta target: the stage of degree 3 meets an objective
+  // of -Inf (a value at the end of the support, where a shape below 1 makes
+  // the density infinite); its best point before that is no minimum. With
+  // 20 of these replicates the linear stage meets it already, and nothing
+  // is fitted.
+  struct Case {
+    const char* what;
+    const std::vector<double>& sample;
+    int fitted;
+  };
+  const Case cases[] = {{"30 replicates", seeded_replicates::ar_weight_30, 1},
+                        {"20 replicates", seeded_replicates::ar_weight, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SmoothingRun job(c.sample, kBetaTarget, 7);
+    ASSERT_EQ(run_smoothing_job(job.run), c.fitted > 0 ? kSmoothingDone : kFirstStageFailed);
+    const SmoothingResults& r = job.run.smoothing_results;
+    ASSERT_EQ(r.funcval_global_store.size(), 4);
+    EXPECT_EQ(r.fitted_stages, c.fitted);
+    for (int k = 1; k <= c.fitted; ++k) EXPECT_TRUE(std::isfinite(r.funcval_global_store(k))) << k;
+    for (int k = c.fitted + 1; k <= 4; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(r.funcval_global_store(k), 0.0);
+      EXPECT_EQ(r.deg_global_AIC(k), 0.0);
+      EXPECT_EQ(r.stopcrit_global(k), "    ");
+      for (int c2 = k * (k - 1) + 1; c2 <= k * (k + 1); ++c2) EXPECT_EQ(r.ndpcoef_global_store(c2), 0.0);
+    }
+    EXPECT_EQ(r.aic_choice, 0);
+    EXPECT_EQ(r.bic_choice, 0);
+    const std::string report = job.report.str();
+    EXPECT_NE(report.find(" NOTE: the smoothing stage of degree " + std::to_string(2 * c.fitted + 1) +
+                          " failed, its objective not being finite (an infinite density at an end of the target's "
+                          "support): no stages from this degree on\n"),
+              std::string::npos);
+    EXPECT_NE(job.console.str().find(" A Bug in the program!"), std::string::npos);
+    // No later stage was started, and no number in the trace is not one.
+    EXPECT_EQ(report.find("time NR at stage  " + std::to_string(c.fitted + 1)), std::string::npos);
+    EXPECT_FALSE(std::regex_search(report, std::regex("\\b(Inf|Infinity|inf|NaN|nan)\\b")));
   }
-  EXPECT_LT(r.aic_choice, 2);
-  EXPECT_LT(r.bic_choice, 2);
-  const std::string report = job.report.str();
-  EXPECT_NE(report.find(" NOTE: the smoothing stage of degree 5 failed, its objective not being finite (an infinite "
-                        "density at an end of the target's support): no stages from this degree on\n"),
-            std::string::npos);
-  // No stage of degree 7 was started, and no number in the trace is not one.
-  EXPECT_EQ(report.find("time NR at stage  3"), std::string::npos);
-  EXPECT_FALSE(std::regex_search(report, std::regex("\\b(Inf|Infinity|inf|NaN|nan)\\b")));
 }
 
 TEST(ChooseSmoothingStages, FirstStageWithin1e16OfTheMinimum) {

@@ -268,6 +268,48 @@ TEST(SmoothingGradient, AtTheIdentityIsTheFirstTwoMomentsLessTheirTargets) {
   EXPECT_NEAR(g(2), m2 - 1.0, 1e-15);
 }
 
+// Large shapes: the powers u^(alpha - 1) and the normaliser Gamma(alpha) on
+// their own overflow (or underflow to 0 for the beta) where the density is
+// an ordinary number, which made the density Inf or NaN. Against the
+// density from std::lgamma and its central differences in u; small shapes
+// as a check that nothing else moved.
+TEST(TargetDensity, LargeShapesGiveTheDensityAndItsDerivatives) {
+  struct Case {
+    const char* what;
+    int Ntarget;
+    double shape1, shape2;
+    double u, sd;  // the point, and the target's standard deviation
+  };
+  const Case cases[] = {
+      {"gamma of shape 2.5", kGammaTarget, 2.5, 0, 1.3, std::sqrt(2.5)},
+      {"gamma of shape 420 a standard deviation above its mean", kGammaTarget, 420.0, 0, 440.5, std::sqrt(420.0)},
+      {"gamma of shape 5.4e6 a standard deviation below", kGammaTarget, 5.4e6, 0, 5.4e6 - 2323.8, 2323.8},
+      {"beta of shapes 2, 3", kBetaTarget, 2.0, 3.0, 0.3, 0.2},
+      {"beta of shapes 2000, 2000 off its mean", kBetaTarget, 2000.0, 2000.0, 0.51, std::sqrt(0.25 / 4001.0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SmoothingControl target;
+    target.Ntarget = c.Ntarget;
+    target.VALPAR3 = c.shape1;
+    target.VALPAR4 = c.shape2;
+    const Vector z(1, 0.0);
+    SmoothingModel model(target, z);
+    model.build_transformation_coefficients(to_vector({0.0, 0.0}));  // T(z) = z
+    const IndependentObjective reference{c.Ntarget, c.shape1, c.shape2, z};
+    const double h = c.sd / 100.0;
+    const double f = reference.density(c.u);
+    ASSERT_GT(f, 0.0);
+    const double f1 = (reference.density(c.u + h) - reference.density(c.u - h)) / (2 * h);
+    const double f2 = (reference.density(c.u + h) - 2 * f + reference.density(c.u - h)) / (h * h);
+    EXPECT_NEAR(model.target_density(c.u), f, 1e-9 * f);
+    // The differences at a hundredth of a standard deviation are good to
+    // about 1e-5 of the scales f / sd and f / sd^2 of the derivatives.
+    EXPECT_NEAR(model.target_density_derivative(c.u), f1, 1e-4 * f / c.sd);
+    EXPECT_NEAR(model.target_density_second_derivative(c.u), f2, 1e-3 * f / (c.sd * c.sd));
+  }
+}
+
 TEST(GuardedExp, SaturatesAt695) {
   EXPECT_EQ(guarded_exp(1.5), std::exp(1.5));
   EXPECT_EQ(guarded_exp(695.0), std::exp(695.0));
