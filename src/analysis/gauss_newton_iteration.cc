@@ -283,6 +283,12 @@ void GaussNewtonIteration::end_unconverged(int t, std::ostream& report, LaggedAr
     write_formatted(report, "('Maximum number of ',I4,' iterations attained.')", {spec.MAXIT}, Overflow::fit);
 }
 
+void GaussNewtonIteration::withdraw_convergence() {
+  converged_mark = false;
+  best_nrep = counters.nrep;
+  best_nacb = counters.nacb;
+}
+
 void GaussNewtonIteration::print_iteration_dump(std::ostream& report) const {
   write_free(report, {std::string("the d matrix")});
   std::vector<FormatItem> d;

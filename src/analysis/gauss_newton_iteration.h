@@ -82,6 +82,7 @@ class GaussNewtonIteration {
   const Vector& final_parameters() const { return para_new; }
   const IntVector& status_codes() const { return INB; }  // INB of the final point (kStpcon...)
   const Vector& lower_bounds() const { return Plo; }
+  const Vector& upper_bounds() const { return Pup; }
   const StpconCounters& stpcon_counters() const { return counters; }  // of the last STPCON call
   // NFLAG 8 and 9: nrep and nacb of the last STPCON call after convergence,
   // of the best point (or the last forced step) otherwise.
@@ -90,6 +91,12 @@ class GaussNewtonIteration {
   // Half the penalised SSR (P.SSR / 2) of the final point: after an
   // unconverged ending that of the best point, by which such endings compare.
   double final_half_penalised_ssr() const { return inf_iteration[1]; }
+  double final_ssr() const { return inf_iteration[0]; }  // SSR of the final point
+
+  // A converged ending whose final point is a saddle point of the fit
+  // function becomes an unconverged one at that point: NFLAG 8 and 9 keep
+  // its counters, and its P.SSR is the one an unconverged ending compares.
+  void withdraw_convergence();
 
  private:
   void prepare(const GaussNewtonData& data, const LaggedArray& rep_sigma, double fit_value, std::ostream& report);

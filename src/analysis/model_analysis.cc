@@ -33,7 +33,9 @@ void ModelAnalysis::run_model_analysis(bool is_original_data, const AnalysisUnit
     return;
   }
   iterate_gauss_newton();
+  leave_saddle_points();
   repeat_unconverged_iteration();
+  seek_invertible_representation();
   spec.nlag = spec.NLCF;  // the reports of the estimates cover the reported lags
   report_final_estimates();
   if (spec.fatype == kConfirmatory || spec.nf == 1) report_unrotated_solution();

@@ -23,6 +23,7 @@
 #include "util/matrix.h"
 
 struct DynamicSolution;
+struct SaddleDescent;
 
 class ModelAnalysis {
  public:
@@ -101,11 +102,15 @@ class ModelAnalysis {
   // The steps of the fit, in their order (the iteration is public above).
   void find_starting_values();                  // a fitted-model record or start_com
   void evaluate_at_starting_values();           // first evaluation and fit value
+  void evaluate_at_current_point();             // the same at the point para and the value arrays hold
   void stop_unless_fit_value_finite();          // data that cannot be fitted stop the run
   void report_measurement_error_variances();    // Yule-Walker exit, before its solution
   void write_fitted_model_record();             // OUTBINA = 1
   void rotate_and_report_yule_walker(bool is_original_data);  // Yule-Walker solution and its fit-result record
+  void leave_saddle_points();                   // converged at a saddle point: on from below it
+  void note_point_left(const SaddleDescent& descent);
   void repeat_unconverged_iteration();          // unconverged: once more, from the weights halved
+  void seek_invertible_representation();        // converged, MA not invertible: once more, from its twin
   void report_final_estimates();                // rescaling, estimates, problem parameters
   void report_unrotated_solution();             // per individual; one-factor fit-result record
   void rotate_exploratory_solution(bool is_original_data);  // rotation and its fit-result record
@@ -156,6 +161,9 @@ class ModelAnalysis {
   void compute_weighted_ssr();
   void rescale_variables(Vector& estimates);
   bool has_free_process_weights() const;
+  bool has_free_ma_weights() const;
+  void keep_first_iteration();
+  void restore_kept_iteration();
   void set_boundary_flags(const Vector& eps, const Vector& dpsi, const Vector& dtheta);
   void report_variance_tables();
   void print_final_solution();
@@ -205,10 +213,11 @@ class ModelAnalysis {
   // and the iteration, which keeps its own state from fit to fit.
   ProcessModel process{spec, fit};
   GaussNewtonIteration gauss_newton{engine, spec, fit, run.iteration};
-  // A repeated iteration that does not converge and ends above the first
-  // leaves the first iteration's final point to the estimates: its copy,
-  // held until the next fit, with the SSR, implied matrices and status flags
-  // of that point.
+  // A repeated iteration that does not converge and ends above the first,
+  // and an iteration from the invertible representation of a converged fit
+  // that does not reach it, leave the first iteration's final point to the
+  // estimates: its copy, held until the next fit, with the SSR, implied
+  // matrices and status flags of that point.
   struct FirstIteration {
     GaussNewtonIteration iteration;
     LaggedArray rep_sigma;

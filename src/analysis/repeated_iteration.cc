@@ -17,7 +17,7 @@ void ModelAnalysis::repeat_unconverged_iteration() {
   report << "\nNote: The iteration did not converge. It is repeated once from the starting values with the AR and\n"
             "      MA weights halved (a set whose largest modulus exceeds 1 brought to 0.5), a start strictly\n"
             "      inside the stationary and invertible region.\n\n";
-  kept_first_iteration.emplace(FirstIteration{gauss_newton, rep_sigma, fit_value, NFLAG});
+  keep_first_iteration();
   process.shrink_process_start(start, note_channel());
   // The parameters the start leaves unpacked (rho and xi) begin where the
   // numbering put them, not where the first iteration left them.
@@ -25,15 +25,14 @@ void ModelAnalysis::repeat_unconverged_iteration() {
   NFLAG[kNflagUnconverged] = 0;
   evaluate_at_starting_values();
   iterate_gauss_newton();
+  leave_saddle_points();
   if (gauss_newton.converged()) {
     kept_first_iteration.reset();
     report << "\nNote: The repeated iteration converged; its estimates are reported.\n";
     return;
   }
   if (kept_first_iteration->iteration.final_half_penalised_ssr() <= gauss_newton.final_half_penalised_ssr()) {
-    rep_sigma = kept_first_iteration->rep_sigma;
-    fit_value = kept_first_iteration->fit_value;
-    NFLAG = kept_first_iteration->NFLAG;
+    restore_kept_iteration();
     report << "\nNote: The repeated iteration did not converge either; the estimates of the first iteration, which\n"
               "      has the lower P.SSR, are reported.\n";
   } else {
@@ -43,10 +42,25 @@ void ModelAnalysis::repeat_unconverged_iteration() {
   }
 }
 
+void ModelAnalysis::keep_first_iteration() {
+  kept_first_iteration.emplace(FirstIteration{gauss_newton, rep_sigma, fit_value, NFLAG});
+}
+
+// The kept iteration's final point becomes the fit's again.
+void ModelAnalysis::restore_kept_iteration() {
+  rep_sigma = kept_first_iteration->rep_sigma;
+  fit_value = kept_first_iteration->fit_value;
+  NFLAG = kept_first_iteration->NFLAG;
+}
+
 // Shrinking the start changes nothing when every AR and MA weight is fixed.
 bool ModelAnalysis::has_free_process_weights() const {
   for (int e = 0; e < spec.Afix.size(); ++e)
     if (spec.Afix.data()[e] != 0) return true;
+  return has_free_ma_weights();
+}
+
+bool ModelAnalysis::has_free_ma_weights() const {
   for (int e = 0; e < spec.Bfix.size(); ++e)
     if (spec.Bfix.data()[e] != 0) return true;
   return false;

@@ -12,11 +12,12 @@ namespace {
 
 constexpr double kSpecifiedTargetGap = 1e-10;
 
-// 1 when the weights leave the unit circle or their eigenvalues are not found.
-int fails_condition(const Matrix3& W) {
+// 1 when the AR weights (ma = false) are not stationary or the MA weights
+// not invertible, or their eigenvalues are not found.
+int fails_condition(const Matrix3& W, bool ma) {
   if (W.dim1() == 0) return 0;
   double rho = 0.0;
-  if (companion_max_modulus(W, rho) == kModulusEigenFailure) return 1;
+  if ((ma ? ma_max_modulus(W, rho) : companion_max_modulus(W, rho)) == kModulusEigenFailure) return 1;
   return rho < 1.0 ? 0 : 1;
 }
 
@@ -55,7 +56,7 @@ Matrix predicted_factor_covariance(const LaggedArray& phi, const Matrix& psi) {
 }
 
 SolutionConditions weight_conditions(const DynamicSolution& solution) {
-  return SolutionConditions{fails_condition(solution.A), fails_condition(solution.B)};
+  return SolutionConditions{fails_condition(solution.A, false), fails_condition(solution.B, true)};
 }
 
 bool any_target_cell_specified(const Matrix& mtarget) {

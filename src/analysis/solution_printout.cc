@@ -81,11 +81,12 @@ void print_weight_lags(std::ostream& report, const ModelSpecification& spec, con
   }
 }
 
-// The condition line of a companion-matrix check; returns 1 when the
-// condition fails or cannot be checked.
+// The condition line of a companion-matrix check of AR weights (stationarity)
+// or of MA weights (identification, by their invertibility); returns 1 when
+// the condition fails or cannot be checked.
 int report_condition(std::ostream& report, const Matrix3& W, const std::string& what) {
   double rho = 0.0;
-  const int code = companion_max_modulus(W, rho);
+  const int code = what == "Stationarity" ? companion_max_modulus(W, rho) : ma_max_modulus(W, rho);
   // Weights that are not finite leave a modulus that is not a number.
   if (code == kModulusEigenFailure || std::isnan(rho)) {
     write_formatted(report, "(A)", {"Note: " + what + " conditions could not be checked: the eigenvalues of the "

@@ -157,9 +157,13 @@ void ModelAnalysis::compute_weighted_ssr() {
 }
 
 void ModelAnalysis::evaluate_at_starting_values() {
+  pack_starting_values();
+  evaluate_at_current_point();
+}
+
+void ModelAnalysis::evaluate_at_current_point() {
   std::ostream& report = run.report_unit();
   const LdlNoteChannel notes = note_channel();
-  pack_starting_values();
   gauss_newton.evaluate_start_constraints(notes, report);
   rep_sigma.assign(L, spec.mv, spec.mv, 0.0);
   resid_sigma.assign(L, spec.mv, spec.mv, 0.0);

@@ -37,3 +37,9 @@ int companion_max_modulus(const Matrix3& W, double& max_modulus) {
   if (!(max_modulus <= 1.0)) flag = kModulusBeyondUnitCircle;
   return flag;
 }
+
+int ma_max_modulus(const Matrix3& B, double& max_modulus) {
+  Matrix3 negated = B;
+  for (int i = 0; i < negated.size(); ++i) negated.data()[i] = -negated.data()[i];
+  return companion_max_modulus(negated, max_modulus);
+}

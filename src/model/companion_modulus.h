@@ -1,7 +1,7 @@
 #pragma once
 // Distance of a set of weight matrices from the unit circle: the largest
 // eigenvalue modulus of their companion matrix. Applied to AR weights it tests
-// stationarity, applied to MA weights invertibility.
+// stationarity; MA weights are tested through their negation (below).
 #include "util/matrix.h"
 
 inline constexpr int kModulusWithinUnitCircle = 0;
@@ -15,3 +15,11 @@ inline constexpr int kModulusBeyondUnitCircle = 10000;
 // computation failed, and kModulusBeyondUnitCircle (in place of either) when
 // the largest modulus exceeds 1 or is not a number.
 [[nodiscard]] int companion_max_modulus(const Matrix3& W, double& max_modulus);
+
+// The same for MA weights B (q, m, m), lag first: the largest modulus of the
+// reciprocal roots of det(I + B_1 z + ... + B_q z^q), which are the
+// eigenvalues of the companion matrix of -B_1..-B_q (the MA operator adds
+// its lags where the AR operator I - A_1 z - ... subtracts them; for q = 1
+// the moduli are those of B_1 itself). Codes as above: the weights are
+// invertible when the largest modulus is below 1.
+[[nodiscard]] int ma_max_modulus(const Matrix3& B, double& max_modulus);

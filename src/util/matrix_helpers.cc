@@ -24,6 +24,17 @@ void write_problem(std::ostream& console, int stage, int code) {
 
 }  // namespace
 
+bool is_positive_definite(const Matrix& A) {
+  const int n = A.rows();
+  assert(A.cols() == n);
+  if (n == 0) return true;
+  Matrix factor = A;
+  int info = 0;
+  dpotrf_("L", &n, factor.data(), &n, &info, 1);
+  assert(info >= 0);
+  return info == 0;
+}
+
 int invert_matrix_lu(const Matrix& A, Matrix& Ainv, std::ostream& console) {
   const int n = A.rows();
   if (n < 1) {

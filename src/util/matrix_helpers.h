@@ -34,6 +34,10 @@ bool all_finite(const A& a) {
 // left unchanged: nothing is solved with failed factors. No console output.
 [[nodiscard]] int solve_linear_system_multi_rhs(int n, int k, const Matrix& A, Matrix& X, const Matrix& B);
 
+// Whether the symmetric n x n A (its lower triangle read) has a Cholesky
+// factor, that is whether it is positive definite to working precision.
+bool is_positive_definite(const Matrix& A);
+
 // Codes of general_matrix_eigenvalues: the reduction's is 1 when no reduction
 // ran (n <= 2); the eigenvalue step's is 0 all found, 10000 n = 1, 15000 part
 // found, 20000 none found (or A not finite), 30000 n < 1.

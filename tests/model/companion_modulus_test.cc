@@ -69,3 +69,35 @@ TEST(CompanionMaxModulus, AgreesWithNumpyEigenvalues) {
 }
 
 }  // namespace
+
+namespace {
+
+// The MA operator I + B_1 z + B_2 z^2 is invertible when the roots of
+// z^2 + 1.2 z + 0.5 (the reciprocal roots, -0.6 +- 0.374i, modulus
+// sqrt(0.5)) lie inside the unit circle; the companion matrix of B itself
+// belongs to I - B_1 z - B_2 z^2 (roots 1.527 and -0.327) and would call
+// these weights not invertible. For one lag the two agree.
+TEST(MaMaxModulus, TestsTheMovingAverageOperatorItself) {
+  struct Case {
+    const char* what;
+    Matrix3 B;
+    double modulus;
+    int flag;
+  };
+  const Case cases[] = {
+      {"MA(2) 1.2, 0.5", weights(2, 1, {1.2, 0.5}), std::sqrt(0.5), kModulusWithinUnitCircle},
+      {"MA(2) -2.5, 1 (reciprocal roots 2 and 0.5)", weights(2, 1, {-2.5, 1.0}), 2.0, kModulusBeyondUnitCircle},
+      {"MA(1) -0.8", weights(1, 1, {-0.8}), 0.8, kModulusWithinUnitCircle},
+      {"MA(1) 1.25", weights(1, 1, {1.25}), 1.25, kModulusBeyondUnitCircle},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    double modulus = -1.0;
+    EXPECT_EQ(ma_max_modulus(c.B, modulus), c.flag);
+    EXPECT_NEAR(modulus, c.modulus, 1e-12);
+  }
+  double companion = 0.0;
+  EXPECT_EQ(companion_max_modulus(weights(2, 1, {1.2, 0.5}), companion), kModulusBeyondUnitCircle);
+}
+
+}  // namespace

@@ -26,15 +26,18 @@ std::vector<std::vector<double>> tou_rows(const ProgramRun& run) {
 constexpr std::size_t kSe = 2;
 constexpr std::size_t kNormalLower90 = 3;
 
-// nested_models.inp without its second model and its test: ARMA(1, 1)
-// factors, resampled in moving blocks, whose MA weights vary widely.
+// nested_models.inp without its second model and its test: ARMA(3, 3)
+// factors, resampled in moving blocks, whose weights of the higher lags the
+// data hardly determine, so that their limits lie far apart.
 std::string wide_ma_limits() {
   std::string text = example_text("nested_models");
   const std::size_t first_end = text.find("***\n") + 4;
   text.erase(first_end, text.find("***\n", first_end) + 4 - first_end);
-  text.replace(text.find("NAR=1, NLAG=1"), 13, "NAR=1, NMA=1, NLAG=4");
+  text.replace(text.find("NAR=1, NLAG=1"), 13, "NAR=3, NMA=3, NLAG=6");
   text.replace(text.find("BOOTTEST=2"), 10, "BOOTTYPE=MBB, CITYPE=NORMAL");
-  text.insert(text.find("PSI ="), "MA1 =\n*0.1  0\n0     *0.1\n");
+  std::string weights;
+  for (const char* lag : {"AR2", "AR3", "MA1", "MA2", "MA3"}) weights += std::string(lag) + " =\n*0.1  0\n0     *0.1\n";
+  text.insert(text.find("PSI ="), weights);
   return text;
 }
 
