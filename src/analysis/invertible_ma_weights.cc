@@ -14,7 +14,6 @@
 #include "model/companion_modulus.h"
 #include "model/factor_standardization.h"
 #include "model/invertible_representation.h"
-#include "model/ldl_covariance.h"
 #include "model/process_autocovariances.h"
 
 namespace {
@@ -44,15 +43,9 @@ void ModelAnalysis::seek_invertible_representation() {
   twin.B_com = spec.Bval;
   twin.dpsi_com = spec.dpsival;
   twin.kpsi_com = spec.kpsival;
-  Matrix Psi(spec.nf, spec.nf, 0.0);
-  if (spec.psi_diagonal == 0) {
-    Vector d = spec.dpsival;
-    covariance_from_ldl(kLdlPsi, d, spec.kpsival, Psi);
-  } else {
-    for (int j = 1; j <= spec.nf; ++j) Psi(j, j) = spec.dpsival(j);
-  }
+  engine.implied_lagged_matrices(notes);  // psival := Psi of the estimates
   Vector shock_scale;
-  const bool reflected = reflect_ma_roots(twin.B_com, Psi, shock_scale);
+  const bool reflected = reflect_ma_roots(twin.B_com, spec.psival, shock_scale);
   if (reflected) {
     for (int j = 1; j <= spec.nf; ++j) twin.dpsi_com(j) *= shock_scale(j);
   } else {

@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cmath>
 
+#include "analysis/lagged_data.h"
+#include "analysis/weighted_ssr.h"
 #include "efa/symmetric_eigen.h"
 #include "util/matrix_helpers.h"
 #include "util/text_file.h"
@@ -66,14 +68,10 @@ std::optional<SaddleDescent> SaddlePointCheck::descent_from(const Vector& x, con
   Tsigma = &data.Tsigma;
   nsub = static_cast<int>(data.Tsigma.size());
   const int L = data.weight.size() - 1;
-  observed_sum.assign(L, spec.mv, spec.mv, 0.0);
-  for (const LaggedArray& individual : data.Tsigma)
-    for (int j = 1; j <= spec.mv; ++j)
-      for (int i = 1; i <= spec.mv; ++i)
-        for (int l = 0; l <= L; ++l) observed_sum(l, i, j) += individual(l, i, j);
+  observed_mean = pool_individuals(data.Tsigma, L);
   constraints.assign(npar + 1, nc, 0.0);
-  cell_weight.assign(observed_sum.size(), 0.0);
-  for (int c = 0; c < observed_sum.size(); ++c) cell_weight(c + 1) = data.weight(c % (L + 1) + 1);
+  cell_weight.assign(observed_mean.size(), 0.0);
+  for (int c = 0; c < observed_mean.size(); ++c) cell_weight(c + 1) = data.weight(c % (L + 1) + 1);
 
   if (!classify_parameters(x, Plo, Pup)) return std::nullopt;
   const double F = fit_value_at(x);
@@ -184,7 +182,7 @@ void SaddlePointCheck::evaluate_gradient(const Vector& x, Vector& gradient) {
   weighted_residual.assign(cells, 0.0);
   const double* w = cell_weight.data();
   double* e = weighted_residual.data();
-  for (int c = 0; c < cells; ++c) e[c] = w[c] * (observed_sum.data()[c] - nsub * implied.data()[c]);
+  for (int c = 0; c < cells; ++c) e[c] = w[c] * nsub * (observed_mean.data()[c] - implied.data()[c]);
   gradient.assign(npar, 0.0);
   for (int q = 1; q <= npar; ++q) {
     const double* J = fit.whole_derivative(q).data();
@@ -210,16 +208,8 @@ void SaddlePointCheck::subtract_constraint_forces(Vector& gradient) const {
 double SaddlePointCheck::fit_value_at(const Vector& x) {
   engine.unpack_free_parameters(x);
   engine.implied_lagged_matrices(silent_notes(), &implied);
-  const int L = implied.max_lag();
-  double F = 0.0;
-  for (const LaggedArray& individual : *Tsigma)
-    for (int l = 0; l <= L; ++l)
-      for (int j = 1; j <= spec.mv; ++j)
-        for (int i = 1; i <= spec.mv; ++i) {
-          const double e = individual(l, i, j) - implied(l, i, j);
-          F += (*weight)(l + 1) * e * e;
-        }
-  return F;
+  return weighted_sum_of_squared_residuals(*Tsigma, implied, *weight, 0, null_stream(), last_individual,
+                                           weighted_squares);
 }
 
 // With C the constraint derivatives of x (one column per constraint) and Cv
@@ -291,8 +281,8 @@ void SaddlePointCheck::exact_columns(Matrix& M) const {
           if (q == 0) continue;
           double sum = 0.0;
           for (int l = 0; l <= L; ++l) {
-            const double e_ij = observed_sum(l, i, j) - nsub * implied(l, i, j);
-            const double e_ji = observed_sum(l, j, i) - nsub * implied(l, j, i);
+            const double e_ij = nsub * (observed_mean(l, i, j) - implied(l, i, j));
+            const double e_ji = nsub * (observed_mean(l, j, i) - implied(l, j, i));
             sum += (*weight)(l + 1) * (e_ij * fit.phival(l, ae, be) + e_ji * fit.phival(l, be, ae));
           }
           M(p, q) -= 2.0 * sum;

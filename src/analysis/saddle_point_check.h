@@ -98,7 +98,8 @@ class SaddlePointCheck {
   int nsub = 0;
   const Vector* weight = nullptr;            // (L + 1)
   const std::vector<LaggedArray>* Tsigma = nullptr;
-  LaggedArray observed_sum;                  // lags 0..L of the individuals' matrices, summed
+  LaggedArray observed_mean;                 // lags 0..L of the individuals' matrices, their mean
+  LaggedArray last_individual, weighted_squares;  // work arrays of the fit value
   LaggedArray implied;                       // of the last evaluated point
   Vector cell_weight;                        // the weight of every element of a lagged array, storage order
   Vector weighted_residual;                  // cell_weight times the summed residuals of the last point

@@ -8,6 +8,16 @@ inline constexpr int kModulusWithinUnitCircle = 0;
 inline constexpr int kModulusEigenFailure = 1;
 inline constexpr int kModulusBeyondUnitCircle = 10000;
 
+// W (k, m, m), lag first, k, m >= 1. E (k m x 2, resized) := the
+// eigenvalues of the companion matrix of W_1..W_k, real parts in column 1,
+// imaginary parts in column 2, in the order found. Returns whether every
+// eigenvalue was found.
+bool companion_eigenvalues(const Matrix3& W, Matrix& E);
+
+// -W, element by element: the weights whose companion matrix belongs to the
+// MA operator I + W_1 z + ... (below).
+Matrix3 negated_weights(const Matrix3& W);
+
 // W (k, m, m), lag first, k, m >= 1. max_modulus := the largest modulus
 // sqrt(re^2 + im^2) of the eigenvalues of the companion matrix of W_1..W_k.
 // Returns kModulusWithinUnitCircle when every eigenvalue was found and the

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "model/companion_modulus.h"
-#include "util/condition_codes.h"
 #include "util/matrix_helpers.h"
 
 namespace {
@@ -14,19 +13,16 @@ inline constexpr double kShrunkModulus = 0.5;
 
 using Roots = std::vector<std::complex<double>>;
 
-// The reciprocal roots mu of 1 + b_1 z + ... + b_q z^q (the roots of
-// mu^q + b_1 mu^(q-1) + ... + b_q), from the companion matrix of -b.
+// The reciprocal roots mu of 1 + b_1 z + ... + b_q z^q: the eigenvalues of
+// the companion matrix of -b, as ma_max_modulus takes them.
 bool reciprocal_roots(const std::vector<double>& b, Roots& mu) {
   const int q = static_cast<int>(b.size());
-  Matrix C(q, q, 0.0);
-  for (int l = 1; l <= q; ++l) C(l, 1) = -b[l - 1];
-  for (int i = 1; i < q; ++i) C(i, i + 1) = 1.0;
+  Matrix3 W(q, 1, 1, 0.0);
+  for (int l = 1; l <= q; ++l) W(l, 1, 1) = b[static_cast<std::size_t>(l - 1)];
   Matrix E;
-  const GeneralEigenCodes codes = general_matrix_eigenvalues(q, C, E);
-  if (q > 1 && codes.eigenvalues != kConditionOk) return false;
-  if (q > 2 && codes.reduction != kConditionOk) return false;
+  if (!companion_eigenvalues(negated_weights(W), E)) return false;
   mu.clear();
-  for (int i = 1; i <= q; ++i) mu.emplace_back(q == 1 ? -b[0] : E(i, 1), q == 1 ? 0.0 : E(i, 2));
+  for (int i = 1; i <= q; ++i) mu.emplace_back(E(i, 1), E(i, 2));
   return true;
 }
 
